@@ -1,0 +1,36 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace knot {
+
+// Facts about the running program, set up by the Engine from its options.
+class Application {
+public:
+    struct Config {
+        std::filesystem::path dataDir;
+        bool dev = false;
+        bool headless = true;
+    };
+    static void Configure(const Config& config);
+
+    // "Inside the engine's editor": the developer flag `--dev`.
+    static bool isEditor() { return dev_; }
+    static bool isHeadless() { return headless_; }
+    // True on phones; the desktop build is a PC player.
+    static bool isMobilePlatform();
+    static std::string platform();          // "Linux", "Windows", "Android", ...
+    static std::string version();           // the project version of the build
+    static std::string identifier();        // the store identifier
+    static const std::filesystem::path& persistentDataPath() { return dataPath_; }
+
+    // The data folder of a player: `--data-dir` wins, else the system's per-user folder.
+    static std::filesystem::path DefaultDataDir();
+
+private:
+    static inline bool dev_ = false;
+    static inline bool headless_ = true;
+    static inline std::filesystem::path dataPath_;
+};
+
+}  // namespace knot

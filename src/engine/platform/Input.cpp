@@ -1,0 +1,113 @@
+#include "engine/platform/Input.h"
+
+#include <algorithm>
+
+#include "engine/platform/Application.h"
+
+namespace knot {
+
+void ScriptedInput::Queue(InputEvent e) { frames_.back().push_back(e); }
+
+void ScriptedInput::Poll(std::vector<InputEvent>& out) {
+    if (frames_.empty()) return;
+    out.insert(out.end(), frames_.front().begin(), frames_.front().end());
+    frames_.pop_front();
+    if (frames_.empty()) frames_.emplace_back();
+}
+
+void Input::Reset() {
+    source_ = nullptr;
+    pointer_ = {};
+    down_ = held_ = up_ = false;
+    primaryFinger_ = -1;
+    touches_.clear();
+    keyHeld_ = {};
+    keyDown_ = {};
+    keyUp_ = {};
+}
+
+void Input::BeginFrame() {
+    down_ = up_ = false;
+    keyDown_ = {};
+    keyUp_ = {};
+    // Ended touches are seen for one frame; the rest stand still until they move.
+    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
+    if (!source_) return;
+    std::vector<InputEvent> events;
+    source_->Poll(events);
+    for (const InputEvent& e : events) Apply(e);
+}
+
+void Input::Apply(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+        case K::PointerMove: pointer_ = e.position; break;
+        case K::PointerDown:
+            pointer_ = e.position;
+            if (!held_) down_ = true;
+            held_ = true;
+            break;
+        case K::PointerUp:
+            pointer_ = e.position;
+            if (held_) up_ = true;
+            held_ = false;
+            break;
+        case K::TouchDown: {
+            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.fingerId; });
+            if (it == touches_.end()) touches_.push_back({e.fingerId, e.position, {}, TouchPhase::Began});
+            if (primaryFinger_ < 0) {
+                primaryFinger_ = e.fingerId;
+                Apply({K::PointerDown, e.position});
+            }
+            break;
+        }
+        case K::TouchMove:
+            for (Touch& t : touches_)
+                if (t.fingerId == e.fingerId) {
+                    t.deltaPosition += e.position - t.position;
+                    t.position = e.position;
+                    if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+                }
+            if (e.fingerId == primaryFinger_) pointer_ = e.position;
+            break;
+        case K::TouchUp:
+            for (Touch& t : touches_)
+                if (t.fingerId == e.fingerId) {
+                    t.position = e.position;
+                    t.phase = TouchPhase::Ended;
+                }
+            if (e.fingerId == primaryFinger_) {
+                primaryFinger_ = -1;
+                Apply({K::PointerUp, e.position});
+            }
+            break;
+        case K::KeyDown:
+            if (!keyHeld_[Idx(e.key)]) keyDown_[Idx(e.key)] = true;
+            keyHeld_[Idx(e.key)] = true;
+            break;
+        case K::KeyUp:
+            if (keyHeld_[Idx(e.key)]) keyUp_[Idx(e.key)] = true;
+            keyHeld_[Idx(e.key)] = false;
+            break;
+    }
+}
+
+Touch Input::GetTouch(int index) {
+    if (index < 0 || index >= touchCount()) return {};
+    return touches_[index];
+}
+
+bool Input::Allowed(KeyCode key) {
+    bool function = key >= KeyCode::F1 && key <= KeyCode::F12;
+    return !function || Application::isEditor();
+}
+
+bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && Allowed(key) && keyDown_[Idx(key)]; }
+bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && Allowed(key) && keyHeld_[Idx(key)]; }
+bool Input::GetKeyUp(KeyCode key) { return key < KeyCode::Count && Allowed(key) && keyUp_[Idx(key)]; }
+
+}  // namespace knot
