@@ -14,9 +14,13 @@ namespace knot {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
-const std::string& Component::name() const { return gameObject_->name; }
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
 
 std::string Component::typeName() const {
     const char* mangled = typeid(*this).name();
@@ -24,7 +28,10 @@ std::string Component::typeName() const {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                      std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    if (name.rfind("knot::", 0) == 0) name.erase(0, 6);
+    // Log lines name the class alone: drop the namespaces before any template arguments.
+    std::size_t end = name.find('<');
+    std::size_t colons = name.rfind("::", end == std::string::npos ? std::string::npos : end);
+    if (colons != std::string::npos) name.erase(0, colons + 2);
     return name;
 }
 
@@ -42,7 +49,9 @@ SequenceHandle Component::StartSequence(Sequence sequence) {
     return Engine::Current().scheduler().Start(*this, std::move(sequence));
 }
 
-void Component::StopSequence(SequenceHandle handle) { Engine::Current().scheduler().Stop(handle); }
+void Component::StopSequence(SequenceHandle handle) {
+    Engine::Current().scheduler().Stop(handle);
+}
 
 void Component::StopAllSequences() {
     if (runningSequences_ > 0) Engine::Current().scheduler().StopAll(*this);

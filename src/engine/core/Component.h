@@ -33,7 +33,7 @@ enum HookMask : std::uint32_t {
 // guard: an exception is logged with the object and component, and the frame
 // goes on.
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
@@ -83,7 +83,7 @@ public:
     template <class T>
     static constexpr std::uint32_t HooksOf();
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend class SequenceScheduler;
@@ -115,7 +115,8 @@ constexpr std::uint32_t Component::HooksOf() {
         !std::is_same_v<decltype(&T::OnTriggerStay2D), void (Component::*)(Collider2D&)> ||
         !std::is_same_v<decltype(&T::OnTriggerExit2D), void (Component::*)(Collider2D&)>)
         mask |= kHookTrigger;
-    if (!std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>) mask |= kHookApplicationPause;
+    if (!std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>)
+        mask |= kHookApplicationPause;
     return mask;
 }
 

@@ -26,9 +26,12 @@ std::vector<StaticReset::Fn>& ResetFns() {
 
 }  // namespace
 
-StaticReset::StaticReset(Fn fn) { ResetFns().push_back(fn); }
+StaticReset::StaticReset(Fn fn) {
+    ResetFns().push_back(fn);
+}
 void StaticReset::RunAll() {
-    for (Fn fn : ResetFns()) fn();
+    for (Fn fn : ResetFns())
+        fn();
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
@@ -72,7 +75,9 @@ void Engine::ReportHookError(Component* component, const char* hook, const char*
         Log::Error(hook, " threw: ", what);
 }
 
-Engine::ConstructionScope::ConstructionScope() { ++Engine::Current().constructionDepth_; }
+Engine::ConstructionScope::ConstructionScope() {
+    ++Engine::Current().constructionDepth_;
+}
 Engine::ConstructionScope::~ConstructionScope() {
     Engine& e = Engine::Current();
     if (--e.constructionDepth_ == 0) e.FlushActivations();
@@ -118,7 +123,8 @@ void Engine::RefreshActivation(Component* c) {
 }
 
 void Engine::RunFrames(int count, double realDeltaTime) {
-    for (int i = 0; i < count && !quitRequested_; ++i) RunFrame(realDeltaTime);
+    for (int i = 0; i < count && !quitRequested_; ++i)
+        RunFrame(realDeltaTime);
 }
 
 void Engine::AdvanceRealtime(double seconds) {
@@ -152,7 +158,8 @@ void Engine::RunFrame(double realDt) {
 
     scenes_.ProcessPending();
     Input::BeginFrame();
-    for (auto& s : systems_) s->BeginFrame();
+    for (auto& s : systems_)
+        s->BeginFrame();
 
     RunPendingStarts();
     RunFixedSteps(frameTime);
@@ -163,13 +170,15 @@ void Engine::RunFrame(double realDt) {
     Dispatch(kUpdate);
     scheduler_.Run(SequenceScheduler::Stage::AfterUpdate);
     Dispatch(kLate);
-    for (auto& s : systems_) s->Render();
+    for (auto& s : systems_)
+        s->Render();
     scheduler_.Run(SequenceScheduler::Stage::EndOfFrame);
 
     PurgeDestroyed();
     scheduler_.Compact();
     CompactLists();
-    for (auto& s : systems_) s->EndFrame();
+    for (auto& s : systems_)
+        s->EndFrame();
 }
 
 void Engine::RunFixedSteps(double frameTime) {
@@ -180,8 +189,8 @@ void Engine::RunFixedSteps(double frameTime) {
         if (dt <= 0 || fixedTime_ + dt > frameTime + dt * 1e-6) break;
         if (steps == kMaxFixedStepsPerFrame) {
             if (!warnedStepCap_) {
-                Log::Warning("more than ", kMaxFixedStepsPerFrame, " physics steps due in one frame (step ", dt,
-                             " s); the fixed clock skips ahead");
+                Log::Warning("more than ", kMaxFixedStepsPerFrame, " physics steps due in one frame (step ",
+                             dt, " s); the fixed clock skips ahead");
                 warnedStepCap_ = true;
             }
             fixedTime_ = frameTime;
@@ -194,7 +203,8 @@ void Engine::RunFixedSteps(double frameTime) {
         Time::time = Time::fixedTime = fixedTime_;
         Time::deltaTime = dt;
         Dispatch(kFixed);
-        for (auto& s : systems_) s->FixedStep(dt);
+        for (auto& s : systems_)
+            s->FixedStep(dt);
         scheduler_.Run(SequenceScheduler::Stage::FixedStep);
         Time::inFixedTimeStep = false;
         RunPendingStarts();
@@ -218,7 +228,9 @@ void Engine::RunPendingStarts() {
         c->started_ = true;
         // Registered before Start runs, so a Start that destroys its component unregisters it cleanly.
         for (int list = 0; list < 3; ++list) {
-            std::uint32_t bit = list == kFixed ? kHookFixedUpdate : list == kUpdate ? kHookUpdate : kHookLateUpdate;
+            std::uint32_t bit = list == kFixed    ? kHookFixedUpdate
+                                : list == kUpdate ? kHookUpdate
+                                                  : kHookLateUpdate;
             if (c->hooks_ & bit) {
                 c->listIndex_[list] = static_cast<int>(lists_[list].size());
                 lists_[list].push_back(c);
@@ -241,9 +253,15 @@ void Engine::Dispatch(List list) {
         Component* c = components[i];
         if (!c || !c->activeAndEnabled_) continue;
         switch (list) {
-            case kFixed: Guard(c, "FixedUpdate", [c] { c->FixedUpdate(); }); break;
-            case kUpdate: Guard(c, "Update", [c] { c->Update(); }); break;
-            case kLate: Guard(c, "LateUpdate", [c] { c->LateUpdate(); }); break;
+            case kFixed:
+                Guard(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+                break;
+            case kUpdate:
+                Guard(c, "Update", [c] { c->Update(); });
+                break;
+            case kLate:
+                Guard(c, "LateUpdate", [c] { c->LateUpdate(); });
+                break;
         }
     }
 }
@@ -272,7 +290,8 @@ void Engine::Unregister(Component* c) {
     }
     if (!c->started_) {
         std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
-        if (startBatch_) std::replace(startBatch_->begin(), startBatch_->end(), c, static_cast<Component*>(nullptr));
+        if (startBatch_)
+            std::replace(startBatch_->begin(), startBatch_->end(), c, static_cast<Component*>(nullptr));
     }
 }
 
@@ -281,7 +300,8 @@ void Engine::RunDestroyHooks(GameObject* root) {
     for (int round = 0; round < 8; ++round) {
         std::vector<GameObject*> subtree{root};
         for (std::size_t i = 0; i < subtree.size(); ++i)
-            for (Transform* t : subtree[i]->transform_.children()) subtree.push_back(&t->gameObject());
+            for (Transform* t : subtree[i]->transform_.children())
+                subtree.push_back(&t->gameObject());
         bool ranAny = false;
         for (GameObject* go : subtree)
             for (std::size_t i = 0; i < go->components_.size(); ++i) {
@@ -305,7 +325,8 @@ void Engine::RunDestroyHooks(GameObject* root) {
                 }
                 Unregister(c);
             }
-        for (GameObject* go : subtree) go->doomed_ = true;
+        for (GameObject* go : subtree)
+            go->doomed_ = true;
         if (!ranAny) break;
     }
 }
@@ -369,7 +390,8 @@ void Engine::PurgeDestroyed() {
             RunDestroyHooks(go);
             if (Transform* p = go->transform_.parent()) std::erase(p->children_, &go->transform_);
             go->transform_.parent_ = nullptr;
-            if (std::find(touched.begin(), touched.end(), go->scene_) == touched.end()) touched.push_back(go->scene_);
+            if (std::find(touched.begin(), touched.end(), go->scene_) == touched.end())
+                touched.push_back(go->scene_);
         }
         for (Scene* scene : touched)
             std::erase_if(scene->objects_, [](const std::unique_ptr<GameObject>& go) { return go->doomed_; });

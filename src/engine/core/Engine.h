@@ -22,7 +22,7 @@ struct EngineOptions {
 
 // A subsystem plugged into the frame loop (physics, rendering, audio).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void BeginFrame() {}
     // After every component's FixedUpdate; physics steps here and queues its contact hooks.
@@ -34,7 +34,7 @@ public:
 // Owns the scenes and runs frames. One engine at a time; tests make many in
 // turn, and each new one resets every run-long static.
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -92,7 +92,7 @@ public:
     // until the outermost scope closes: a builder sets the fields first, the
     // way a designer's values are in place before a scene object wakes.
     class ConstructionScope {
-    public:
+      public:
         ConstructionScope();
         ~ConstructionScope();
         ConstructionScope(const ConstructionScope&) = delete;
@@ -106,7 +106,7 @@ public:
     void DestroyNow(GameObject* object);
     void DestroyNow(Component* component);
 
-private:
+  private:
     friend class SceneManager;
     friend class GameObject;
     enum List { kFixed = 0, kUpdate = 1, kLate = 2 };

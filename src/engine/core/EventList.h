@@ -11,7 +11,7 @@ namespace knot {
 // listener may add or remove listeners (or clear the list) while it runs.
 template <class... Args>
 class EventList {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     int AddListener(Listener listener) {
@@ -37,10 +37,11 @@ public:
 
     void Invoke(Args... args) const {
         auto snapshot = listeners_;
-        for (auto& entry : snapshot) (*entry.fn)(args...);
+        for (auto& entry : snapshot)
+            (*entry.fn)(args...);
     }
 
-private:
+  private:
     struct Entry {
         int id;
         std::shared_ptr<Listener> fn;

@@ -48,9 +48,11 @@ void GameObject::UpdateActiveInHierarchy() {
     activeInHierarchy_ = now;
     Engine& engine = Engine::Current();
     // A hook may add components or children while we walk: index loops over snapshots.
-    for (std::size_t i = 0; i < components_.size(); ++i) engine.RefreshActivation(components_[i].get());
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        engine.RefreshActivation(components_[i].get());
     std::vector<Transform*> children = transform_.children();
-    for (Transform* c : children) c->gameObject().UpdateActiveInHierarchy();
+    for (Transform* c : children)
+        c->gameObject().UpdateActiveInHierarchy();
 }
 
 void GameObject::ChangeParent(Transform* parent) {

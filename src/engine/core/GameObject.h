@@ -16,7 +16,7 @@ class Scene;
 
 // A named node of a scene: one Transform and the components it owns.
 class GameObject : public Object {
-public:
+  public:
     // Creates an active object under `parent`, or as a root of the active
     // scene (the scene being built while a scene loads).
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
@@ -81,7 +81,7 @@ public:
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     friend class Transform;
@@ -93,7 +93,8 @@ private:
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* c : transform_.children()) c->gameObject().CollectInChildren(out, includeInactive);
+        for (Transform* c : transform_.children())
+            c->gameObject().CollectInChildren(out, includeInactive);
     }
 
     Component* Attach(std::unique_ptr<Component> component, std::uint32_t hooks);

@@ -13,7 +13,7 @@ inline constexpr const char* kTagMainCamera = "MainCamera";
 // The 32 layers of the project, by name. The engine names the first few;
 // content names the game's own at start-up.
 class LayerMask {
-public:
+  public:
     static constexpr int kCount = 32;
 
     static int NameToLayer(std::string_view name);  // -1 when no layer has the name
@@ -22,7 +22,7 @@ public:
     static std::uint32_t GetMask(std::initializer_list<std::string_view> names);
     static void ResetNames();
 
-private:
+  private:
     static std::array<std::string, kCount>& Names();
 };
 

@@ -23,9 +23,12 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
-        default: return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
+        default:
+            return "";
     }
 }
 
@@ -42,10 +45,12 @@ void Log::Write(LogLevel level, std::string_view line) {
             s.file << text << '\n';
             s.file.flush();
         }
-        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+        for (auto& [id, sink] : s.sinks)
+            sinks.push_back(sink);
     }
     // Sinks run outside the lock so that one may log or remove itself.
-    for (auto& sink : sinks) sink(level, line);
+    for (auto& sink : sinks)
+        sink(level, line);
 }
 
 void Log::OpenFile(const std::filesystem::path& path) {
@@ -90,6 +95,8 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(id_);
+}
 
 }  // namespace knot

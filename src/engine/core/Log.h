@@ -12,15 +12,21 @@ enum class LogLevel { Info, Warning, Error };
 // The engine log: plain lines to stderr and, once a file is opened, to
 // log.txt in the data folder. Sinks let tests read what was logged.
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     template <class... Args>
-    static void Info(const Args&... args) { Write(LogLevel::Info, Concat(args...)); }
+    static void Info(const Args&... args) {
+        Write(LogLevel::Info, Concat(args...));
+    }
     template <class... Args>
-    static void Warning(const Args&... args) { Write(LogLevel::Warning, Concat(args...)); }
+    static void Warning(const Args&... args) {
+        Write(LogLevel::Warning, Concat(args...));
+    }
     template <class... Args>
-    static void Error(const Args&... args) { Write(LogLevel::Error, Concat(args...)); }
+    static void Error(const Args&... args) {
+        Write(LogLevel::Error, Concat(args...));
+    }
 
     static void Write(LogLevel level, std::string_view line);
 
@@ -43,7 +49,7 @@ public:
 
 // Collects log lines while alive; for tests that check what a failure logged.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -53,7 +59,7 @@ public:
     bool Contains(std::string_view part) const { return text_.find(part) != std::string::npos; }
     int errors() const { return errors_; }
 
-private:
+  private:
     int id_;
     std::string text_;
     int errors_ = 0;

@@ -18,9 +18,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    constexpr Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
 
     float magnitude() const { return std::sqrt(x * x + y * y); }
@@ -36,7 +48,9 @@ struct Vec2 {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
     }
 };
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -49,7 +63,12 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
+    constexpr Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
     constexpr Vec2 xy() const { return {x, y}; }
@@ -61,7 +80,9 @@ struct Vec3 {
     }
     static constexpr Vec3 One() { return {1, 1, 1}; }
 };
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 struct Color {
     float r = 0, g = 0, b = 0, a = 1;
@@ -85,7 +106,9 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
     constexpr float xMax() const { return x + width; }
     constexpr float yMax() const { return y + height; }
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
 };
 
 // Axis-aligned box in world space.
@@ -98,17 +121,29 @@ struct Bounds {
 };
 
 namespace Mathf {
-inline constexpr float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline constexpr float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+inline constexpr float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline constexpr float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline constexpr float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
+}
 inline bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1754944e-38f * 8);
 }
 }  // namespace Mathf
 
-inline std::ostream& operator<<(std::ostream& o, Vec2 v) { return o << '(' << v.x << ", " << v.y << ')'; }
-inline std::ostream& operator<<(std::ostream& o, Vec3 v) { return o << '(' << v.x << ", " << v.y << ", " << v.z << ')'; }
+inline std::ostream& operator<<(std::ostream& o, Vec2 v) {
+    return o << '(' << v.x << ", " << v.y << ')';
+}
+inline std::ostream& operator<<(std::ostream& o, Vec3 v) {
+    return o << '(' << v.x << ", " << v.y << ", " << v.z << ')';
+}
 inline std::ostream& operator<<(std::ostream& o, Color c) {
     return o << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ')';
 }

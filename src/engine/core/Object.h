@@ -17,13 +17,13 @@ struct LifeToken {
 // it around every hook, logs it and goes on, so a stale reference in a level
 // script costs one hook call, not the process.
 class MissingReferenceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Base of everything that lives in a scene and can be referred to weakly.
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<detail::LifeToken>()) {}
     virtual ~Object() { life_->alive = false; }
     Object(const Object&) = delete;
@@ -31,7 +31,7 @@ public:
 
     const std::shared_ptr<detail::LifeToken>& lifeToken() const { return life_; }
 
-private:
+  private:
     std::shared_ptr<detail::LifeToken> life_;
 };
 
@@ -39,15 +39,14 @@ private:
 // deleted (a deferred Destroy deletes at the end of the frame step).
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: a null Ref reads like a null pointer
+    Ref(std::nullptr_t) {}           // NOLINT: a null Ref reads like a null pointer
     Ref(T* object) : ptr_(object) {  // NOLINT: taking a Ref to a live object is the common case
         if (object) life_ = object->lifeToken();
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.get()) {  // NOLINT
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : ptr_(other.get()) {  // NOLINT
         if (ptr_) life_ = other.token();
     }
 
@@ -59,17 +58,22 @@ public:
     // Compares identity; two dead Refs to different objects stay unequal, as
     // their pointers still tell them apart.
     template <class U>
-    bool operator==(const Ref<U>& o) const { return raw() == o.raw(); }
+    bool operator==(const Ref<U>& o) const {
+        return raw() == o.raw();
+    }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
 
-    void reset() { ptr_ = nullptr; life_.reset(); }
+    void reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
 
     // The pointer even when dead: only for identity, never for access.
     const void* raw() const { return ptr_; }
     const std::shared_ptr<detail::LifeToken>& token() const { return life_; }
 
-private:
+  private:
     T& deref() const {
         T* p = get();
         if (!p) throw MissingReferenceError("the object behind this reference no longer exists");

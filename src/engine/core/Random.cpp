@@ -8,7 +8,9 @@ std::mt19937_64& Generator() {
 }
 }  // namespace
 
-void Random::InitState(std::uint64_t seed) { Generator().seed(seed); }
+void Random::InitState(std::uint64_t seed) {
+    Generator().seed(seed);
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
@@ -20,8 +22,12 @@ float Random::Range(float min, float max) {
     return std::uniform_real_distribution<float>(min, max)(Generator());
 }
 
-float Random::value() { return Range(0.0f, 1.0f); }
+float Random::value() {
+    return Range(0.0f, 1.0f);
+}
 
-std::mt19937_64& Random::engine() { return Generator(); }
+std::mt19937_64& Random::engine() {
+    return Generator();
+}
 
 }  // namespace knot

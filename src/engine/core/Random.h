@@ -6,7 +6,7 @@ namespace knot {
 
 // The game's one source of randomness; `--seed N` makes a run repeatable.
 class Random {
-public:
+  public:
     static void InitState(std::uint64_t seed);
     // Uniform in [min, max) for integers, like every range the game draws.
     static int Range(int min, int maxExclusive);

@@ -11,7 +11,7 @@ class GameObject;
 
 // A loaded scene: it owns every object created in it, children included.
 class Scene : public Object {
-public:
+  public:
     Scene(std::string name, std::string path, int buildIndex)
         : name_(std::move(name)), path_(std::move(path)), buildIndex_(buildIndex) {}
     ~Scene() override;
@@ -25,7 +25,7 @@ public:
     // All objects, children included, in creation order.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
-private:
+  private:
     friend class Engine;
     friend class SceneManager;
     friend class GameObject;

@@ -11,8 +11,12 @@ namespace knot {
 SceneManager::SceneManager() = default;
 SceneManager::~SceneManager() = default;
 
-void SceneManager::SetBuildList(std::vector<BuildScene> scenes) { build_ = std::move(scenes); }
-void SceneManager::AddToBuildList(BuildScene scene) { build_.push_back(std::move(scene)); }
+void SceneManager::SetBuildList(std::vector<BuildScene> scenes) {
+    build_ = std::move(scenes);
+}
+void SceneManager::AddToBuildList(BuildScene scene) {
+    build_.push_back(std::move(scene));
+}
 
 std::string SceneManager::GetScenePathByBuildIndex(int index) const {
     if (index < 0 || index >= sceneCountInBuildSettings()) return {};
@@ -115,7 +119,8 @@ void SceneManager::MoveGameObjectToScene(GameObject* object, Scene* scene) {
     if (!object || !scene || object->scene_ == scene) return;
     std::vector<GameObject*> subtree{object};
     for (std::size_t i = 0; i < subtree.size(); ++i)
-        for (Transform* c : subtree[i]->transform().children()) subtree.push_back(&c->gameObject());
+        for (Transform* c : subtree[i]->transform().children())
+            subtree.push_back(&c->gameObject());
     for (GameObject* go : subtree) {
         auto& from = go->scene_->objects_;
         auto it = std::find_if(from.begin(), from.end(), [go](auto& p) { return p.get() == go; });
@@ -177,7 +182,8 @@ void SceneManager::UnloadNow(Scene* scene) {
 }
 
 void SceneManager::UnloadAll() {
-    while (!scenes_.empty()) UnloadNow(scenes_.back().get());
+    while (!scenes_.empty())
+        UnloadNow(scenes_.back().get());
 }
 
 }  // namespace knot

@@ -30,7 +30,7 @@ struct BuildScene {
 };
 
 class SceneManager {
-public:
+  public:
     SceneManager();
     ~SceneManager();
 
@@ -90,7 +90,7 @@ public:
     }
     std::vector<GameObject*> AllGameObjects() const;
 
-private:
+  private:
     friend class Engine;
 
     struct Pending {

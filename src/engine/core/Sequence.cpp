@@ -7,7 +7,9 @@
 
 namespace knot {
 
-void Sequence::Reset() { throw std::logic_error("a sequence cannot be reset"); }
+void Sequence::Reset() {
+    throw std::logic_error("a sequence cannot be reset");
+}
 
 bool Sequence::ChildAwaiter::await_suspend(Handle parent) {
     Handle ch = child.handle_;
@@ -26,13 +28,19 @@ void Sequence::ChildAwaiter::await_resume() {
 }
 
 namespace detail {
-std::int64_t CurrentFrame() { return Time::frameCount; }
+std::int64_t CurrentFrame() {
+    return Time::frameCount;
+}
 std::int64_t CurrentFixedStep() {
     Engine* e = Engine::TryCurrent();
     return e ? e->physicsSteps() : 0;
 }
-double CurrentGameTime() { return Time::time; }
-double CurrentRealtime() { return Time::realtimeSinceStartup; }
+double CurrentGameTime() {
+    return Time::time;
+}
+double CurrentRealtime() {
+    return Time::realtimeSinceStartup;
+}
 }  // namespace detail
 
 }  // namespace knot

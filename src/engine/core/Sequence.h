@@ -10,7 +10,17 @@ namespace knot {
 // What a suspended sequence waits for; the scheduler checks it at the stage
 // of the frame that the kind belongs to.
 struct SequenceWait {
-    enum class Kind : std::uint8_t { None, NextFrame, Seconds, SecondsRealtime, FixedStep, EndOfFrame, Until, While, Child };
+    enum class Kind : std::uint8_t {
+        None,
+        NextFrame,
+        Seconds,
+        SecondsRealtime,
+        FixedStep,
+        EndOfFrame,
+        Until,
+        While,
+        Child
+    };
     Kind kind = Kind::None;
     std::int64_t frame = 0;      // frame in which the wait began
     std::int64_t fixedStep = 0;  // fixed steps run when the wait began
@@ -23,14 +33,16 @@ struct SequenceWait {
 // co_await inside the call. Only the awaitables below (and another Sequence)
 // may be awaited in it.
 class Sequence {
-public:
+  public:
     struct promise_type {
         SequenceWait wait;
         std::coroutine_handle<promise_type> child;   // the sequence this one awaits
         std::coroutine_handle<promise_type> parent;  // set while this one is awaited
         std::exception_ptr error;
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -65,7 +77,7 @@ public:
     struct ChildAwaiter;
     ChildAwaiter operator co_await() &&;
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -75,7 +87,9 @@ struct Sequence::ChildAwaiter {
     bool await_suspend(Handle parent);
     void await_resume();
 };
-inline Sequence::ChildAwaiter Sequence::operator co_await() && { return ChildAwaiter{std::move(*this)}; }
+inline Sequence::ChildAwaiter Sequence::operator co_await() && {
+    return ChildAwaiter{std::move(*this)};
+}
 
 namespace detail {
 std::int64_t CurrentFrame();

@@ -11,7 +11,8 @@ namespace knot {
 namespace {
 
 Sequence::Handle Leaf(Sequence::Handle root) {
-    while (root.promise().child) root = root.promise().child;
+    while (root.promise().child)
+        root = root.promise().child;
     return root;
 }
 
@@ -27,7 +28,9 @@ std::string Describe(std::exception_ptr error) {
 
 }  // namespace
 
-SequenceScheduler::~SequenceScheduler() { Clear(); }
+SequenceScheduler::~SequenceScheduler() {
+    Clear();
+}
 
 SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     Sequence::Handle root = sequence.release();
@@ -82,12 +85,18 @@ bool SequenceScheduler::Ready(const Entry& e, Stage stage) {
             if (Time::frameCount <= w.frame) return false;
             switch (w.kind) {
                 case K::None:
-                case K::NextFrame: return true;
-                case K::Seconds: return Time::time >= w.until;
-                case K::SecondsRealtime: return Time::realtimeSinceStartup >= w.until;
-                case K::Until: return w.predicate && w.predicate();
-                case K::While: return !w.predicate || !w.predicate();
-                default: return false;
+                case K::NextFrame:
+                    return true;
+                case K::Seconds:
+                    return Time::time >= w.until;
+                case K::SecondsRealtime:
+                    return Time::realtimeSinceStartup >= w.until;
+                case K::Until:
+                    return w.predicate && w.predicate();
+                case K::While:
+                    return !w.predicate || !w.predicate();
+                default:
+                    return false;
             }
     }
     return false;

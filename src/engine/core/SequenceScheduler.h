@@ -12,7 +12,7 @@ class Component;
 
 // Runs the started sequences of all components at their stage of the frame.
 class SequenceScheduler {
-public:
+  public:
     enum class Stage { FixedStep, AfterUpdate, EndOfFrame };
 
     ~SequenceScheduler();
@@ -28,7 +28,7 @@ public:
     void Clear();
     std::size_t runningCount() const;
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         Component* owner;  // identity only; read through ownerRef

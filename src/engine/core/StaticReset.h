@@ -7,7 +7,7 @@ namespace knot {
 // process. Declare one at namespace scope beside the statics it resets:
 //   static StaticReset resetTemps([] { Utility::temps.clear(); });
 class StaticReset {
-public:
+  public:
     using Fn = void (*)();
     explicit StaticReset(Fn fn);
     static void RunAll();

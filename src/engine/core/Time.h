@@ -17,12 +17,12 @@ struct Time {
     // unbounded burst of physics steps.
     static inline double maximumDeltaTime = 1.0 / 3.0;
 
-    static inline double deltaTime = 0;          // game seconds of this frame (fixed step length inside FixedUpdate)
+    static inline double deltaTime = 0;  // game seconds of this frame (fixed step length inside FixedUpdate)
     static inline double unscaledDeltaTime = 0;  // real seconds of this frame
     static inline double time = 0;               // game time (fixed-step time inside FixedUpdate)
     static inline double unscaledTime = 0;
     static inline double realtimeSinceStartup = 0;
-    static inline double fixedTime = 0;          // game time at the last fixed step
+    static inline double fixedTime = 0;  // game time at the last fixed step
     static inline std::int64_t frameCount = 0;
     static inline bool inFixedTimeStep = false;
 

@@ -46,11 +46,14 @@ Affine2 Affine2::Inverse() const {
 
 Transform::~Transform() = default;
 
-void Transform::Touch() { stamp_ = ++g_stampCounter; }
+void Transform::Touch() {
+    stamp_ = ++g_stampCounter;
+}
 
 std::uint64_t Transform::changeStamp() const {
     std::uint64_t s = stamp_;
-    for (Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
+    for (Transform* p = parent_; p; p = p->parent_)
+        s = std::max(s, p->stamp_);
     return s;
 }
 
@@ -61,7 +64,8 @@ Transform* Transform::GetChild(int index) const {
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
@@ -156,7 +160,8 @@ Affine2 Transform::localMatrix() const {
 
 Affine2 Transform::localToWorld() const {
     Affine2 m = localMatrix();
-    for (Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    for (Transform* p = parent_; p; p = p->parent_)
+        m = p->localMatrix() * m;
     return m;
 }
 
@@ -172,7 +177,8 @@ void Transform::SetPosition(Vec3 world) {
 
 float Transform::rotationZ() const {
     float r = localEuler_.z;
-    for (Transform* p = parent_; p; p = p->parent_) r += p->localEuler_.z;
+    for (Transform* p = parent_; p; p = p->parent_)
+        r += p->localEuler_.z;
     return NormalizeDegrees(r);
 }
 
@@ -182,11 +188,14 @@ void Transform::SetRotationZ(float degrees) {
     Touch();
 }
 
-Vec3 Transform::eulerAngles() const { return {localEuler_.x, localEuler_.y, rotationZ()}; }
+Vec3 Transform::eulerAngles() const {
+    return {localEuler_.x, localEuler_.y, rotationZ()};
+}
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+    for (Transform* p = parent_; p; p = p->parent_)
+        s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
     return s;
 }
 

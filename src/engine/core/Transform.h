@@ -24,7 +24,7 @@ struct Affine2 {
 
 // Position, rotation and scale of a GameObject, relative to its parent.
 class Transform : public Object {
-public:
+  public:
     explicit Transform(GameObject& owner) : gameObject_(&owner) {}
     ~Transform() override;
 
@@ -78,7 +78,7 @@ public:
     std::uint64_t changeStamp() const;
     std::uint64_t ownChangeStamp() const { return stamp_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     void Touch();
