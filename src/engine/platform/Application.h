@@ -6,7 +6,7 @@ namespace knot {
 
 // Facts about the running program, set up by the Engine from its options.
 class Application {
-public:
+  public:
     struct Config {
         std::filesystem::path dataDir;
         bool dev = false;
@@ -19,18 +19,22 @@ public:
     static bool isHeadless() { return headless_; }
     // True on phones; the desktop build is a PC player.
     static bool isMobilePlatform();
-    static std::string platform();          // "Linux", "Windows", "Android", ...
-    static std::string version();           // the project version of the build
-    static std::string identifier();        // the store identifier
+    static std::string platform();    // "Linux", "Windows", "Android", ...
+    static std::string version();     // the project version of the build
+    static std::string identifier();  // the store identifier
     static const std::filesystem::path& persistentDataPath() { return dataPath_; }
+    // A stable identifier of this installation: drawn once and kept in the
+    // data folder (in memory only when there is none).
+    static std::string deviceUniqueIdentifier();
 
     // The data folder of a player: `--data-dir` wins, else the system's per-user folder.
     static std::filesystem::path DefaultDataDir();
 
-private:
+  private:
     static inline bool dev_ = false;
     static inline bool headless_ = true;
     static inline std::filesystem::path dataPath_;
+    static inline std::string deviceId_;
 };
 
 }  // namespace knot

@@ -31,7 +31,8 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::
     return out.str();
 }
 
-std::optional<std::vector<std::uint8_t>> ReadBinaryFile(const std::filesystem::path& path, std::string* error) {
+std::optional<std::vector<std::uint8_t>> ReadBinaryFile(const std::filesystem::path& path,
+                                                        std::string* error) {
     auto text = ReadTextFile(path, error);
     if (!text) return std::nullopt;
     return std::vector<std::uint8_t>(text->begin(), text->end());

@@ -16,6 +16,7 @@ std::optional<std::vector<std::uint8_t>> ReadBinaryFile(const std::filesystem::p
 
 // Writes a temporary file beside `path`, flushes it and renames it over
 // `path`, so readers see the old content or the new, never half of it.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* error = nullptr);
 
 }  // namespace knot

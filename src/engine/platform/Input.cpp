@@ -6,7 +6,9 @@
 
 namespace knot {
 
-void ScriptedInput::Queue(InputEvent e) { frames_.back().push_back(e); }
+void ScriptedInput::Queue(InputEvent e) {
+    frames_.back().push_back(e);
+}
 
 void ScriptedInput::Poll(std::vector<InputEvent>& out) {
     if (frames_.empty()) return;
@@ -31,7 +33,9 @@ void Input::BeginFrame() {
     keyDown_ = {};
     keyUp_ = {};
     // Ended touches are seen for one frame; the rest stand still until they move.
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -39,13 +43,16 @@ void Input::BeginFrame() {
     if (!source_) return;
     std::vector<InputEvent> events;
     source_->Poll(events);
-    for (const InputEvent& e : events) Apply(e);
+    for (const InputEvent& e : events)
+        Apply(e);
 }
 
 void Input::Apply(const InputEvent& e) {
     using K = InputEvent::Kind;
     switch (e.kind) {
-        case K::PointerMove: pointer_ = e.position; break;
+        case K::PointerMove:
+            pointer_ = e.position;
+            break;
         case K::PointerDown:
             pointer_ = e.position;
             if (!held_) down_ = true;
@@ -57,7 +64,8 @@ void Input::Apply(const InputEvent& e) {
             held_ = false;
             break;
         case K::TouchDown: {
-            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.fingerId; });
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.fingerId; });
             if (it == touches_.end()) touches_.push_back({e.fingerId, e.position, {}, TouchPhase::Began});
             if (primaryFinger_ < 0) {
                 primaryFinger_ = e.fingerId;
@@ -106,8 +114,14 @@ bool Input::Allowed(KeyCode key) {
     return !function || Application::isEditor();
 }
 
-bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && Allowed(key) && keyDown_[Idx(key)]; }
-bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && Allowed(key) && keyHeld_[Idx(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return key < KeyCode::Count && Allowed(key) && keyUp_[Idx(key)]; }
+bool Input::GetKeyDown(KeyCode key) {
+    return key < KeyCode::Count && Allowed(key) && keyDown_[Idx(key)];
+}
+bool Input::GetKey(KeyCode key) {
+    return key < KeyCode::Count && Allowed(key) && keyHeld_[Idx(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return key < KeyCode::Count && Allowed(key) && keyUp_[Idx(key)];
+}
 
 }  // namespace knot

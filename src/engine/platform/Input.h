@@ -10,8 +10,21 @@ namespace knot {
 
 enum class KeyCode : std::uint8_t {
     Escape,  // also the phone's back key
-    Space, Return, Backspace,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Space,
+    Return,
+    Backspace,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -26,7 +39,16 @@ struct Touch {
 
 // One thing that happened to the input devices.
 struct InputEvent {
-    enum class Kind : std::uint8_t { PointerMove, PointerDown, PointerUp, TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
+    enum class Kind : std::uint8_t {
+        PointerMove,
+        PointerDown,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        KeyDown,
+        KeyUp
+    };
     Kind kind = Kind::PointerMove;
     Vec2 position;
     int fingerId = 0;
@@ -35,7 +57,7 @@ struct InputEvent {
 
 // Where a frame's events come from: the window, or a script in tests.
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     // Appends what happened since the last call.
     virtual void Poll(std::vector<InputEvent>& out) = 0;
@@ -43,7 +65,7 @@ public:
 
 // Feeds events queued by a test, frame by frame.
 class ScriptedInput : public InputSource {
-public:
+  public:
     void Poll(std::vector<InputEvent>& out) override;
 
     void PointerMove(Vec2 screen) { Queue({InputEvent::Kind::PointerMove, screen}); }
@@ -58,14 +80,14 @@ public:
     void NextFrame() { frames_.emplace_back(); }
     void Queue(InputEvent e);
 
-private:
+  private:
     std::deque<std::vector<InputEvent>> frames_{1};
 };
 
 // The input state of the current frame. The first touch drives the pointer,
 // as a mouse would; the function keys answer only inside the editor (`--dev`).
 class Input {
-public:
+  public:
     static void SetSource(InputSource* source) { source_ = source; }
     static InputSource* source() { return source_; }
     // Called by the engine at the start of each frame.
@@ -87,7 +109,7 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
 
-private:
+  private:
     static bool Allowed(KeyCode key);
     static std::size_t Idx(KeyCode key) { return static_cast<std::size_t>(key); }
 

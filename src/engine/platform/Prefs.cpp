@@ -24,7 +24,8 @@ void Prefs::Open(const std::filesystem::path& file) {
     std::string error;
     auto text = ReadTextFile(file, &error);
     if (!text) {
-        Log::Error("preferences ", file.string(), ": cannot read (", error, "); starting with no preferences");
+        Log::Error("preferences ", file.string(), ": cannot read (", error,
+                   "); starting with no preferences");
         return;
     }
     try {
@@ -32,17 +33,22 @@ void Prefs::Open(const std::filesystem::path& file) {
         if (!doc.is_object()) throw std::runtime_error("the top level is not an object");
         std::map<std::string, Value> loaded;
         for (auto& [key, v] : doc.items()) {
-            if (v.is_string()) loaded[key] = v.get<std::string>();
-            else if (v.is_number_integer()) loaded[key] = v.get<int>();
-            else if (v.is_number_float()) loaded[key] = v.get<float>();
-            else throw std::runtime_error("key '" + key + "' holds neither a string nor a number");
+            if (v.is_string())
+                loaded[key] = v.get<std::string>();
+            else if (v.is_number_integer())
+                loaded[key] = v.get<int>();
+            else if (v.is_number_float())
+                loaded[key] = v.get<float>();
+            else
+                throw std::runtime_error("key '" + key + "' holds neither a string nor a number");
         }
         values_ = std::move(loaded);
     } catch (const std::exception& e) {
         std::filesystem::path aside = file;
         aside += ".damaged";
         std::filesystem::rename(file, aside, ec);
-        Log::Error("preferences ", file.string(), " are damaged (", e.what(), "); starting with no preferences",
+        Log::Error("preferences ", file.string(), " are damaged (", e.what(),
+                   "); starting with no preferences",
                    ec ? "" : ", the old file is kept as " + aside.string());
     }
 }
@@ -79,7 +85,9 @@ float Prefs::GetFloat(const std::string& key, float fallback) {
     return fallback;
 }
 
-bool Prefs::HasKey(const std::string& key) { return values_.count(key) > 0; }
+bool Prefs::HasKey(const std::string& key) {
+    return values_.count(key) > 0;
+}
 
 void Prefs::DeleteKey(const std::string& key) {
     if (values_.erase(key) > 0) Changed();
@@ -90,12 +98,15 @@ void Prefs::DeleteAll() {
     Changed();
 }
 
-void Prefs::Changed() { Save(); }
+void Prefs::Changed() {
+    Save();
+}
 
 bool Prefs::Save() {
     if (file_.empty()) return true;
     json doc = json::object();
-    for (auto& [key, v] : values_) std::visit([&](auto& x) { doc[key] = x; }, v);
+    for (auto& [key, v] : values_)
+        std::visit([&](auto& x) { doc[key] = x; }, v);
     std::string error;
     if (!WriteFileAtomically(file_, doc.dump(2), &error)) {
         Log::Error("preferences ", file_.string(), ": ", error);

@@ -10,7 +10,7 @@ namespace knot {
 // folder after every change (atomically, so a crash keeps the old file).
 // A value has one type; reading it as another gives the default.
 class Prefs {
-public:
+  public:
     // Reads the file if there is one. A damaged file is logged, kept aside as
     // "<name>.damaged" and the store starts empty.
     static void Open(const std::filesystem::path& file);
@@ -31,7 +31,7 @@ public:
 
     static const std::filesystem::path& file() { return file_; }
 
-private:
+  private:
     using Value = std::variant<std::string, int, float>;
     static void Changed();
 

@@ -16,7 +16,10 @@ struct Screen {
         height = h;
         safeArea = {0, 0, static_cast<float>(w), static_cast<float>(h)};
     }
-    static void Reset() { Set(540, 960); dpi = 96; }
+    static void Reset() {
+        Set(540, 960);
+        dpi = 96;
+    }
 };
 
 }  // namespace knot
