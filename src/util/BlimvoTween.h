@@ -66,12 +66,12 @@ class BlimvoTween {
     static Sequence LerpCanvasGroupAlphaToOne(Ref<CanvasGroupT> c, float waitTime, bool scaleTime) {
         if (!c) co_return;
         c->interactable = false;
-        co_await Run(
-            c, [](CanvasGroupT&) { return 0.0f; }, [](CanvasGroupT& g, float v) { g.alpha = v; }, 1.0f,
-            waitTime, scaleTime,
-            [c] {
+        Sequence fade = Run(
+            c, [](CanvasGroupT&) { return 0.0f; }, [](CanvasGroupT& g, float v) { g.alpha = v; }, 1.0f, waitTime,
+            scaleTime, [c] {
                 if (c) c->interactable = true;
             });
+        co_await std::move(fade);
     }
 
     template <class LineRendererT>

@@ -31,7 +31,10 @@ struct SequenceWait {
 // A timed routine written as a C++20 coroutine. Nothing runs until a
 // component starts it with StartSequence, which runs the body up to its first
 // co_await inside the call. Only the awaitables below (and another Sequence)
-// may be awaited in it.
+// may be awaited in it. Build an awaited sequence into a local first
+// (`Sequence s = Make(...); co_await std::move(s);`) when its arguments are
+// temporaries with destructors: GCC 12 can destroy such temporaries twice
+// when they live across a suspension.
 class Sequence {
   public:
     struct promise_type {
