@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+
+namespace knot {
+
+// The character skins. The values are stored in the skin save file, so they
+// never change and new skins only ever go at the end.
+enum class Skins : int32_t { Default = 0, WhiteCharacter = 1, BlackCharacter = 2, Deadpool = 3 };
+
+inline constexpr int32_t kSkinCount = 4;
+
+}  // namespace knot
