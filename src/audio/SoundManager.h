@@ -6,7 +6,7 @@ namespace knot {
 
 // The game's sounds by named play operation.
 class SoundManager : public Component {
-public:
+  public:
     static inline Ref<SoundManager> Instance;
 
     void Awake() override { Instance = this; }

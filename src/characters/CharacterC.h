@@ -7,7 +7,7 @@ namespace knot {
 
 // A ragdoll character: one to be saved, or a bad guy that must not survive.
 class CharacterC : public Component {
-public:
+  public:
     bool IsBadGuy = false;
     Ref<Health> Health_;
 

@@ -5,7 +5,7 @@ namespace knot {
 
 // Whether a character lives.
 class Health : public Component {
-public:
+  public:
     bool isAlive = true;
 };
 

@@ -1,20 +1,13 @@
 #include "content/Game.h"
 
+#include "content/MainScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
-#include "engine/render/Camera.h"
+#include "flow/FlowTypes.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
 
 namespace knot {
-namespace {
-
-void BuildMainScene(Scene&) {
-    auto* cam = GameObject::Create("MenuCamera");
-    cam->tag = kTagMainCamera;
-    cam->transform().SetPosition({0, 0, -10});
-    cam->AddComponent<Camera>();
-}
-
-}  // namespace
 
 void RegisterGameScenes(Engine& engine) {
     engine.sceneManager().SetBuildList({
@@ -36,6 +29,9 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"physicsSteps", engine.physicsSteps()},
         {"gameTime", Time::time},
         {"unscaledTime", Time::unscaledTime},
+        {"gameState", GameManager::Instance ? ToString(GameManager::Instance->gameState) : ""},
+        {"levelState", LevelManager::Instance ? ToString(LevelManager::Instance->levelstate) : ""},
+        {"currentLevelSceneName", GameManager::currentLevelSceneName},
     };
 }
 

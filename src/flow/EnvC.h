@@ -10,7 +10,7 @@ enum class HellFireState : std::int32_t { Spikes = 0, HellFire = 1, HellFire_Spk
 
 // The level's backdrop and bottom hazard.
 class EnvC : public Component {
-public:
+  public:
     static inline Ref<EnvC> Instance;
 
     void Awake() override { Instance = this; }

@@ -14,30 +14,42 @@ StaticReset resetStep([] { TimeManager::originalFixedTimeStep = -1; });
 
 const char* ToString(GameStates s) {
     switch (s) {
-        case GameStates::Playing: return "Playing";
-        case GameStates::Win: return "Win";
-        case GameStates::Lose: return "Lose";
+        case GameStates::Playing:
+            return "Playing";
+        case GameStates::Win:
+            return "Win";
+        case GameStates::Lose:
+            return "Lose";
     }
     return "?";
 }
 
 const char* ToString(LevelStates s) {
     switch (s) {
-        case LevelStates::StartingScene: return "StartingScene";
-        case LevelStates::PlayingSuperSlowTime: return "PlayingSuperSlowTime";
-        case LevelStates::PlayingNormalTime: return "PlayingNormalTime";
+        case LevelStates::StartingScene:
+            return "StartingScene";
+        case LevelStates::PlayingSuperSlowTime:
+            return "PlayingSuperSlowTime";
+        case LevelStates::PlayingNormalTime:
+            return "PlayingNormalTime";
     }
     return "?";
 }
 
 float TimeManager::ScaleOf(TimeTypes tt) {
     switch (tt) {
-        case TimeTypes::Normal: return normalTimeScale;
-        case TimeTypes::SuperSlow: return superSlowTimeScale;
-        case TimeTypes::Slow: return slowTimeScale;
-        case TimeTypes::AlmostFreeze: return almostFreezeTimeScale;
-        case TimeTypes::SlowA: return slowATimeScale;
-        default: return 0;
+        case TimeTypes::Normal:
+            return normalTimeScale;
+        case TimeTypes::SuperSlow:
+            return superSlowTimeScale;
+        case TimeTypes::Slow:
+            return slowTimeScale;
+        case TimeTypes::AlmostFreeze:
+            return almostFreezeTimeScale;
+        case TimeTypes::SlowA:
+            return slowATimeScale;
+        default:
+            return 0;
     }
 }
 
@@ -113,7 +125,8 @@ bool SlowMotionStuff::DelaysPassed(const LerpInfo& info) const {
 
 void SlowMotionStuff::Fire(LerpInfo& info) {
     info.AlreadyHappend = true;
-    if (TimeManager* tm = TimeManager::Instance.get()) tm->LerpTime(info.TimeScale, info.Duration, info.WaitAfter);
+    if (TimeManager* tm = TimeManager::Instance.get())
+        tm->LerpTime(info.TimeScale, info.Duration, info.WaitAfter);
 }
 
 void SlowMotionStuff::Update() {
@@ -138,7 +151,8 @@ void DelayedAction::Start() {
 void DelayedAction::Update() {
     for (DelayedEvents& e : delayedActions) {
         if (e.Happend) continue;
-        if (Time::time - starttime >= e.DelayScaledTime && Time::unscaledTime - starttimeunscaled >= e.DelayUnScaledTime) {
+        if (Time::time - starttime >= e.DelayScaledTime &&
+            Time::unscaledTime - starttimeunscaled >= e.DelayUnScaledTime) {
             e.Happend = true;
             e.Action_.Invoke();
         }

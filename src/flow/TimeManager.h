@@ -12,7 +12,7 @@ namespace knot {
 // physics step follows the time scale, so physics runs 50 steps per real
 // second at any scale and slides last the same real time at any scale.
 class TimeManager : public Component {
-public:
+  public:
     static inline float normalTimeScale = 1;
     static inline float slowTimeScale = 0.017f;
     static inline float superSlowTimeScale = 0.005f;
@@ -47,7 +47,7 @@ public:
 
     void setTimeScale(float timescale);
 
-private:
+  private:
     Sequence Slide(float newtimeScale, float lerpDuration, float waitAtTheEndUnscaled);
     void StopSlide();
 };
@@ -64,7 +64,7 @@ struct LerpInfo {
 };
 
 class SlowMotionStuff : public Component {
-public:
+  public:
     int physicFrameCount = 0;
     LerpInfo lerpAfterAllRopeConnect;
     LerpInfo lerpAfterDelay;
@@ -75,7 +75,7 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
-private:
+  private:
     bool DelaysPassed(const LerpInfo& info) const;
     static void Fire(LerpInfo& info);
 };
@@ -89,7 +89,7 @@ struct DelayedEvents {
 };
 
 class DelayedAction : public Component {
-public:
+  public:
     std::vector<DelayedEvents> delayedActions;
     float starttime = 0;
     float starttimeunscaled = 0;

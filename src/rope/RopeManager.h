@@ -6,7 +6,7 @@ namespace knot {
 
 // The level's rope drawing: how many ropes the player may still draw.
 class RopeManager : public Component {
-public:
+  public:
     static inline Ref<RopeManager> Instance;
     int RopeCount = 1;
 

@@ -6,7 +6,7 @@ namespace knot {
 
 // The rope previews of the drawing phase, among them the reddened blockers.
 class RopePreviewManager : public Component {
-public:
+  public:
     static inline Ref<RopePreviewManager> Instance;
 
     void Awake() override { Instance = this; }

@@ -4,7 +4,7 @@ namespace knot {
 
 // The app-open advert: one lazily made instance.
 class AppOpenAdManager {
-public:
+  public:
     static AppOpenAdManager& Instance() {
         static AppOpenAdManager instance;
         return instance;

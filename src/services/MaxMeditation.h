@@ -8,7 +8,7 @@ namespace knot {
 
 // The one entry point for adverts, with the pacing counters the level flow keeps.
 class MaxMeditation : public Component {
-public:
+  public:
     static inline Ref<MaxMeditation> Instance;
 
     bool IsShowingInterstitialAd = false;

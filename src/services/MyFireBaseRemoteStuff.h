@@ -6,7 +6,7 @@ namespace knot {
 
 // The remotely tunable switches, with the defaults the game runs on.
 class MyFireBaseRemoteStuff : public Component {
-public:
+  public:
     static inline Ref<MyFireBaseRemoteStuff> Instance;
     static inline bool ShowAOAAfterSplash = true;
     static inline bool ShowAOAAfterPause = true;

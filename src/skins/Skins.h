@@ -10,3 +10,14 @@ enum class Skins : int32_t { Default = 0, WhiteCharacter = 1, BlackCharacter = 2
 inline constexpr int32_t kSkinCount = 4;
 
 }  // namespace knot
+
+#include <array>
+
+namespace knot {
+template <class E>
+struct EnumValues;
+template <>
+struct EnumValues<Skins> {
+    static constexpr std::array values{Skins::Default, Skins::WhiteCharacter, Skins::BlackCharacter, Skins::Deadpool};
+};
+}  // namespace knot

@@ -7,7 +7,7 @@ namespace knot {
 // The level's HUD, as the level flow drives it: the tap-to-start panel and
 // the in-level controls.
 class UIGameHud : public Component {
-public:
+  public:
     static inline Ref<UIGameHud> Instance;
 
     void Awake() override { Instance = this; }

@@ -6,7 +6,7 @@ namespace knot {
 
 // The global bar with the coin counter.
 class UIGlobal : public Component {
-public:
+  public:
     static inline Ref<UIGlobal> Instance;
 
     void Awake() override { Instance = this; }

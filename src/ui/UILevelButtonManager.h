@@ -6,7 +6,7 @@ namespace knot {
 
 // The level-select page: it knows how many levels each series has.
 class UILevelButtonManager : public Component {
-public:
+  public:
     static inline Ref<UILevelButtonManager> Instance;
     static inline int lastLevelNumber = 103;
 

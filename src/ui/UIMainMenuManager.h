@@ -7,7 +7,7 @@ namespace knot {
 // The main menu's page switcher. The game flow opens and closes menus
 // through these operations; the menu pages build on them.
 class UIMainMenuManager : public Component {
-public:
+  public:
     static inline Ref<UIMainMenuManager> Instance;
 
     void Awake() override { Instance = this; }

@@ -1,0 +1,25 @@
+#include "content/MainScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "flow/GameManager.h"
+#include "flow/SaveLoad.h"
+#include "flow/TimeManager.h"
+
+namespace knot {
+
+void BuildMainScene(Scene&) {
+    auto* camObject = GameObject::Create("MenuCamera");
+    camObject->tag = kTagMainCamera;
+    camObject->transform().SetPosition({0, 0, -10});
+    auto* menuCamera = camObject->AddComponent<Camera>();
+
+    auto* managers = GameObject::Create("Managers");
+    auto* saveload = managers->AddComponent<SaveLoad>();
+    managers->AddComponent<TimeManager>();
+    auto* gm = managers->AddComponent<GameManager>();
+    gm->saveload = saveload;
+    gm->MenuCamera = menuCamera;
+}
+
+}  // namespace knot

@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace knot {
+
+using AnalyticsParameters = std::vector<std::pair<std::string, std::string>>;
+
+// Where analytics events go. Calls are fire-and-forget: nothing is read back.
+class AnalyticsService {
+  public:
+    virtual ~AnalyticsService() = default;
+    virtual void LogEvent(const std::string& name, const AnalyticsParameters& parameters) = 0;
+};
+
+// The game's door to the analytics service; events sent while none is
+// connected are dropped.
+class Analytics {
+  public:
+    static inline const std::string ParameterLevelName = "level_name";
+    static inline const std::string ParameterItemName = "item_name";
+
+    static void SetService(AnalyticsService* service) { service_ = service; }
+    static AnalyticsService* service() { return service_; }
+    static void LogEvent(const std::string& name, const AnalyticsParameters& parameters = {}) {
+        if (service_) service_->LogEvent(name, parameters);
+    }
+
+  private:
+    static inline AnalyticsService* service_ = nullptr;
+};
+
+}  // namespace knot
