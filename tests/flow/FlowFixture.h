@@ -44,6 +44,7 @@ class FlowTest : public ::testing::Test {
                 build.push_back({std::string("content/levels/") + name + ".json", LevelBuilder(name)});
         engine->sceneManager().SetBuildList(std::move(build));
         engine->sceneManager().LoadScene("MainScene");
+        Frames(1);  // the main scene is in place from here on
     }
 
     SceneBuilder LevelBuilder(std::string name) {
