@@ -1,5 +1,6 @@
 #include "content/Game.h"
 
+#include "content/DevDirector.h"
 #include "content/MainScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -9,9 +10,14 @@
 
 namespace knot {
 
-void RegisterGameScenes(Engine& engine) {
+void RegisterGameScenes(Engine& engine, const GameOptions& options) {
     engine.sceneManager().SetBuildList({
-        {"content/scenes/MainScene.json", BuildMainScene},
+        {"content/scenes/MainScene.json",
+         [options](Scene& scene) {
+             BuildMainScene(scene);
+             AddDevDirector(options);
+         }},
+        {"content/scenes/TimeTest.json", BuildTimeTestScene},
     });
 }
 

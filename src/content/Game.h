@@ -1,12 +1,20 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 namespace knot {
 
 class Engine;
 
+// Developer aids from the command line.
+struct GameOptions {
+    std::string level;  // --level TAG: once start-up is done, go to this level
+    bool tap = false;   // --tap: press the tap-to-start of the first level when it shows
+};
+
 // Fills the engine's build list with the game's scenes, in build order.
-void RegisterGameScenes(Engine& engine);
+void RegisterGameScenes(Engine& engine, const GameOptions& options = {});
 
 // The JSON object printed by `--report` when a run ends. Keep the field names
 // stable: tools and tests read them.

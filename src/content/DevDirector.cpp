@@ -1,0 +1,39 @@
+#include "content/DevDirector.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/gui/Text.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "util/TimeTest.h"
+
+namespace knot {
+
+void DevDirector::Update() {
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm || !gm->FirstFramePassed) return;
+    if (!jumpTo.empty() && !jumped_ && (LevelManager::Instance || GameManager::currentLevelSceneName.empty())) {
+        jumped_ = true;
+        gm->StartSequence(gm->unloadingCurrentLevel());
+        gm->StartSequence(gm->loadLevelAfterUnload_(jumpTo));
+    }
+    LevelManager* level = LevelManager::Instance.get();
+    if (autoTap && level && level->waitingForTap) level->OnLevelStartStuff();
+}
+
+void AddDevDirector(const GameOptions& options) {
+    if (options.level.empty() && !options.tap) return;
+    auto* director = GameObject::Create("DevDirector")->AddComponent<DevDirector>();
+    director->jumpTo = options.level;
+    director->autoTap = options.tap;
+}
+
+void BuildTimeTestScene(Scene&) {
+    auto* log = GameObject::Create("Log")->AddComponent<Text>();
+    auto* body = GameObject::Create("Probe");
+    body->transform().SetPosition({0, 3, 0});
+    auto* harness = GameObject::Create("TimeTest")->AddComponent<test1>();
+    harness->log_ = log;
+    harness->obj = &body->transform();
+}
+
+}  // namespace knot

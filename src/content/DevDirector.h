@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "content/Game.h"
+#include "engine/core/Component.h"
+
+namespace knot {
+
+class Scene;
+
+// Carries out the command line's developer aids once the game has started:
+// a jump to another level, done the way the next-level button does it
+// (unload, then load), and the tap that starts the first level.
+class DevDirector : public Component {
+public:
+    std::string jumpTo;
+    bool autoTap = false;
+
+    void Update() override;
+
+private:
+    bool jumped_ = false;
+};
+
+// Adds a DevDirector to the scene being built when an option asks for one.
+void AddDevDirector(const GameOptions& options);
+
+// The time test scene: replays the level-start time sequence and logs the clocks.
+void BuildTimeTestScene(Scene& scene);
+
+}  // namespace knot
