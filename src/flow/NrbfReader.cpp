@@ -94,7 +94,8 @@ class Parser {
                 Fail(at, Describe(type) + " cannot stand between objects");
             }
         }
-        if (Remaining() != 0) Fail(pos_, "the MessageEnd record is followed by " + std::to_string(Remaining()) + " bytes");
+        if (Remaining() != 0)
+            Fail(pos_, "the MessageEnd record is followed by " + std::to_string(Remaining()) + " bytes");
         if (!graph_.objects.contains(graph_.rootId)) {
             FailGraph("the root object " + std::to_string(graph_.rootId) + " is not in the stream");
         }
@@ -365,6 +366,7 @@ class Parser {
         if (count < 0 || static_cast<size_t>(count) > Remaining()) {
             Fail(at, "member count " + std::to_string(count) + " does not fit the stream");
         }
+        Charge(static_cast<size_t>(count) * (sizeof(std::string) + sizeof(MemberType)));
         layout.names.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i)
             layout.names.push_back(LengthPrefixed("a member name"));
@@ -533,7 +535,7 @@ class Parser {
         const auto* ref = std::get_if<ObjectRef>(&value);
         if (ref && !graph_.objects.contains(ref->id)) {
             FailGraph("object " + std::to_string(from) + " refers to object " + std::to_string(ref->id) +
-                        ", which is not in the stream");
+                      ", which is not in the stream");
         }
     }
 
