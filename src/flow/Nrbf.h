@@ -130,22 +130,26 @@ struct Member {
     std::string name;
     MemberType type;
     Value value;
+    bool operator==(const Member&) const = default;
 };
 
 struct ClassObject {
     std::string name;
     std::optional<int32_t> libraryId;  // none for a system class
     std::vector<Member> members;
-    // For the writer: a boxed value (an enum, a struct) is written inline where
-    // it is first used, as .NET does; other objects are written after the one
-    // that refers to them, through a MemberReference.
+    // A boxed value (an enum, a struct): the writer puts it inline where it is
+    // first used, as .NET does, and the reader sets it for a class record met
+    // inline. Other objects are written after the one that refers to them,
+    // through a MemberReference.
     bool inlineValue = false;
 
     const Member* Find(std::string_view memberName) const;
+    bool operator==(const ClassObject&) const = default;
 };
 
 struct StringObject {
     std::string value;  // UTF-8 as written
+    bool operator==(const StringObject&) const = default;
 };
 
 struct ArrayObject {
@@ -154,6 +158,7 @@ struct ArrayObject {
     std::vector<int32_t> lowerBounds;  // the *Offset shapes only, one per rank
     MemberType element;
     std::vector<Value> items;  // row-major; the product of lengths
+    bool operator==(const ArrayObject&) const = default;
 };
 
 using Object = std::variant<ClassObject, StringObject, ArrayObject>;
@@ -162,6 +167,7 @@ struct Graph {
     int32_t rootId = 1;
     std::map<int32_t, std::string> libraries;  // id -> assembly name
     std::map<int32_t, Object> objects;
+    bool operator==(const Graph&) const = default;
 
     // Null when the id is unknown or names an object of another kind.
     const ClassObject* FindClass(int32_t id) const;

@@ -94,9 +94,10 @@ class Parser {
                 Fail(at, Describe(type) + " cannot stand between objects");
             }
         }
-        if (Remaining() != 0) Fail(pos_, std::to_string(Remaining()) + " bytes follow the MessageEnd record");
+        if (Remaining() != 0)
+            Fail(pos_, "the MessageEnd record is followed by " + std::to_string(Remaining()) + " bytes");
         if (!graph_.objects.contains(graph_.rootId)) {
-            Fail(0, "the root object " + std::to_string(graph_.rootId) + " is not in the stream");
+            FailGraph("the root object " + std::to_string(graph_.rootId) + " is not in the stream");
         }
         CheckReferences();
         return std::move(graph_);
@@ -106,6 +107,8 @@ class Parser {
     [[noreturn]] void Fail(size_t at, const std::string& what) const {
         throw ReadError("at byte " + std::to_string(at) + ": " + what);
     }
+    // For what is found wrong once the whole message is read.
+    [[noreturn]] static void FailGraph(const std::string& what) { throw ReadError(what); }
 
     static std::string Describe(uint8_t type) {
         return std::string(RecordTypeName(type)) + " (record type " + std::to_string(type) + ")";
@@ -343,6 +346,7 @@ class Parser {
             }
             int32_t id = ObjectRecord(type, at);
             --depth_;
+            if (auto* cls = std::get_if<ClassObject>(&graph_.objects.at(id))) cls->inlineValue = true;
             return {ObjectRef{id}, 1};
         }
     }
@@ -362,6 +366,7 @@ class Parser {
         if (count < 0 || static_cast<size_t>(count) > Remaining()) {
             Fail(at, "member count " + std::to_string(count) + " does not fit the stream");
         }
+        Charge(static_cast<size_t>(count) * (sizeof(std::string) + sizeof(MemberType)));
         layout.names.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i)
             layout.names.push_back(LengthPrefixed("a member name"));
@@ -529,8 +534,8 @@ class Parser {
     void CheckReference(int32_t from, const Value& value) const {
         const auto* ref = std::get_if<ObjectRef>(&value);
         if (ref && !graph_.objects.contains(ref->id)) {
-            Fail(0, "object " + std::to_string(from) + " refers to object " + std::to_string(ref->id) +
-                        ", which is not in the stream");
+            FailGraph("object " + std::to_string(from) + " refers to object " + std::to_string(ref->id) +
+                      ", which is not in the stream");
         }
     }
 

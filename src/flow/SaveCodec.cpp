@@ -89,18 +89,24 @@ struct DecodeError : std::runtime_error {
     throw DecodeError(what);
 }
 
+// "a Boolean", "an Int32".
+std::string A(std::string_view name) {
+    bool vowel = !name.empty() && std::string_view("AEIOU").find(name[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(name);
+}
+
 std::string Describe(const Value& value) {
     if (std::holds_alternative<nrbf::Null>(value)) return "null";
     if (std::holds_alternative<ObjectRef>(value)) return "an object";
-    return std::string("a ") + nrbf::PrimitiveTypeName(*nrbf::PrimitiveTypeOf(value));
+    return A(nrbf::PrimitiveTypeName(*nrbf::PrimitiveTypeOf(value)));
 }
 
 const ClassObject& RequireClass(const Graph& graph, const Value& value, std::string_view name,
                                 const std::string& where) {
     const auto* ref = std::get_if<ObjectRef>(&value);
     const ClassObject* object = ref ? graph.FindClass(ref->id) : nullptr;
-    if (!object) Fail(where + " is " + Describe(value) + ", not a " + std::string(name));
-    if (object->name != name) Fail(where + " is a " + object->name + ", not a " + std::string(name));
+    if (!object) Fail(where + " is " + Describe(value) + ", not " + A(name));
+    if (object->name != name) Fail(where + " is " + A(object->name) + ", not " + A(name));
     return *object;
 }
 
@@ -115,8 +121,8 @@ T Primitive(const ClassObject& object, std::string_view name, PrimitiveType type
     const Value& value = RequireMember(object, name);
     const T* typed = std::get_if<T>(&value);
     if (!typed) {
-        Fail(object.name + "." + std::string(name) + " is " + Describe(value) + ", not a " +
-             nrbf::PrimitiveTypeName(type));
+        Fail(object.name + "." + std::string(name) + " is " + Describe(value) + ", not " +
+             A(nrbf::PrimitiveTypeName(type)));
     }
     return *typed;
 }
@@ -140,7 +146,7 @@ std::span<const Value> ListItems(const Graph& graph, const Value& value, std::st
     const ClassObject* list = ref ? graph.FindClass(ref->id) : nullptr;
     std::string prefix = std::string(kListPrefix) + std::string(element) + ",";
     if (!list || !list->name.starts_with(prefix)) {
-        Fail(where + " is " + (list ? "a " + list->name : Describe(value)) + ", not a list of " +
+        Fail(where + " is " + (list ? A(list->name) : Describe(value)) + ", not a list of " +
              std::string(element));
     }
     int32_t size = Primitive<int32_t>(*list, "_size", PrimitiveType::Int32);

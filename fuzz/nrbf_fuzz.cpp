@@ -1,0 +1,29 @@
+// Feeds arbitrary bytes to the MS-NRBF reader and the save decoders. Whatever
+// the reader accepts and the writer can write must read back and write again
+// to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "flow/NrbfReader.h"
+#include "flow/NrbfWriter.h"
+#include "flow/SaveCodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> bytes(data, size);
+    (void)knot::DecodeLevels(bytes);
+    (void)knot::DecodeOther(bytes);
+    (void)knot::DecodeSkins(bytes);
+
+    auto graph = knot::nrbf::Read(bytes);
+    if (!graph) return 0;
+    // A read graph can still be unwritable, e.g. a MemberReference from a
+    // String-typed member to a class; the writer must say so, not crash.
+    auto written = knot::nrbf::Write(graph.value());
+    if (!written) return 0;
+    auto reread = knot::nrbf::Read(written.value());
+    if (!reread) std::abort();
+    auto rewritten = knot::nrbf::Write(reread.value());
+    if (!rewritten || rewritten.value() != written.value()) std::abort();
+    return 0;
+}
