@@ -25,7 +25,8 @@ struct Idle : Component {};  // no per-frame hooks: the loop should never visit 
 
 template <class C>
 void Populate(int objects) {
-    for (int i = 0; i < objects; ++i) GameObject::Create("obj")->AddComponent<C>();
+    for (int i = 0; i < objects; ++i)
+        GameObject::Create("obj")->AddComponent<C>();
 }
 
 // One Update per component per frame; the figure that matters is time per component.
@@ -36,7 +37,8 @@ void BM_FrameDispatch(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     Populate<C>(objects);
     engine.RunFrame(1.0 / 60);
-    for (auto _ : state) engine.RunFrame(1.0 / 60);
+    for (auto _ : state)
+        engine.RunFrame(1.0 / 60);
     // Seconds per component per frame.
     state.counters["per_component"] = benchmark::Counter(
         objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -54,10 +56,12 @@ void BM_SequencesPerFrame(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         auto* host = GameObject::Create("host")->AddComponent<Idle>();
         host->StartSequence([]() -> Sequence {
-            for (;;) co_await NextFrame{};
+            for (;;)
+                co_await NextFrame{};
         }());
     }
-    for (auto _ : state) engine.RunFrame(1.0 / 60);
+    for (auto _ : state)
+        engine.RunFrame(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * count);
     Log::SetEchoToStderr(true);
 }

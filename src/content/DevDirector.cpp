@@ -11,7 +11,8 @@ namespace knot {
 void DevDirector::Update() {
     GameManager* gm = GameManager::Instance.get();
     if (!gm || !gm->FirstFramePassed) return;
-    if (!jumpTo.empty() && !jumped_ && (LevelManager::Instance || GameManager::currentLevelSceneName.empty())) {
+    if (!jumpTo.empty() && !jumped_ &&
+        (LevelManager::Instance || GameManager::currentLevelSceneName.empty())) {
         jumped_ = true;
         gm->StartSequence(gm->unloadingCurrentLevel());
         gm->StartSequence(gm->loadLevelAfterUnload_(jumpTo));

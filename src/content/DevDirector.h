@@ -12,13 +12,13 @@ class Scene;
 // a jump to another level, done the way the next-level button does it
 // (unload, then load), and the tap that starts the first level.
 class DevDirector : public Component {
-public:
+  public:
     std::string jumpTo;
     bool autoTap = false;
 
     void Update() override;
 
-private:
+  private:
     bool jumped_ = false;
 };
 

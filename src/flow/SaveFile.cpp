@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/platform/FileIO.h"
 #include "flow/SaveCodec.h"
 
 namespace knot {
@@ -45,26 +46,9 @@ Result<std::vector<uint8_t>> ReadSaveFile(const std::filesystem::path& path) {
 }
 
 Result<void> WriteSaveFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return Result<void>::Fail("cannot create " + Quoted(temp));
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return Result<void>::Fail("cannot write " + Quoted(temp));
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return Result<void>::Fail("cannot replace " + Quoted(path) + ": " + error.message());
-    }
+    std::string error;
+    std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!WriteFileAtomically(path, view, &error)) return Result<void>::Fail(error);
     return Result<void>::Ok();
 }
 

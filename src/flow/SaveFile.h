@@ -21,7 +21,8 @@ Result<std::vector<uint8_t>> ReadSaveFile(const std::filesystem::path& path);
 
 // Writes `path` + ".tmp" in the same folder and renames it over `path`, so a
 // crash or a full disk leaves either the old file or the new one, never half
-// of one. On failure the old file is untouched and the temporary is removed.
+// of one (the data is flushed to disk before the rename). On failure the old file
+// is untouched and the temporary is removed.
 Result<void> WriteSaveFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 Result<std::vector<LevelSaveInfo>> ReadLevelsFile(const std::filesystem::path& path);

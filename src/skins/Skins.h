@@ -18,6 +18,7 @@ template <class E>
 struct EnumValues;
 template <>
 struct EnumValues<Skins> {
-    static constexpr std::array values{Skins::Default, Skins::WhiteCharacter, Skins::BlackCharacter, Skins::Deadpool};
+    static constexpr std::array values{Skins::Default, Skins::WhiteCharacter, Skins::BlackCharacter,
+                                       Skins::Deadpool};
 };
 }  // namespace knot

@@ -67,8 +67,9 @@ class BlimvoTween {
         if (!c) co_return;
         c->interactable = false;
         Sequence fade = Run(
-            c, [](CanvasGroupT&) { return 0.0f; }, [](CanvasGroupT& g, float v) { g.alpha = v; }, 1.0f, waitTime,
-            scaleTime, [c] {
+            c, [](CanvasGroupT&) { return 0.0f; }, [](CanvasGroupT& g, float v) { g.alpha = v; }, 1.0f,
+            waitTime, scaleTime,
+            [c] {
                 if (c) c->interactable = true;
             });
         co_await std::move(fade);

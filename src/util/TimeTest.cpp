@@ -30,7 +30,8 @@ void test1::FixedUpdate() {
     }
     if (c >= normaltimeduration * 50 && LevelState == LevelStates::StartingScene)
         LevelState = LevelStates::PlayingSuperSlowTime;
-    if (!happened2 && LevelState == LevelStates::PlayingSuperSlowTime && c >= (normaltimeduration + 3.5f) * 50) {
+    if (!happened2 && LevelState == LevelStates::PlayingSuperSlowTime &&
+        c >= (normaltimeduration + 3.5f) * 50) {
         happened2 = true;
         if (tm) tm->SetBaseTime(TimeTypes::AlmostFreeze, 2.5f, false);
     }

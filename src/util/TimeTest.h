@@ -13,7 +13,7 @@ namespace knot {
 // by physics steps, logs the clocks after exactly 250 steps and loads the
 // scene again, so every run repeats the same sequence.
 class test1 : public Component {
-public:
+  public:
     static inline std::string logtext;
 
     Ref<Text> log_;
