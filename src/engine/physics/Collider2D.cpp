@@ -452,8 +452,8 @@ bool EdgeCollider2D::SetPoints(const std::vector<Vec2>& points) {
             RefreshProxies();
             return true;
         }
-        auto* chain = static_cast<b2ChainShape*>(s);
-        if (s->GetType() == b2Shape::e_chain && chain->m_count == static_cast<int32>(v.size())) {
+        auto* chain = s->GetType() == b2Shape::e_chain ? static_cast<b2ChainShape*>(s) : nullptr;
+        if (chain && chain->m_count == static_cast<int32>(v.size())) {
             std::copy(v.begin(), v.end(), chain->m_vertices);
             chain->m_prevVertex = 2.0f * v.front() - v[1];
             chain->m_nextVertex = 2.0f * v.back() - v[v.size() - 2];
