@@ -313,6 +313,8 @@ Bounds Collider2D::bounds() const {
     if (!body_ || fixtures_.empty()) return {at, {}};
     physics_->SyncTransforms();
     b2AABB box;
+    box.lowerBound.SetZero();
+    box.upperBound.SetZero();
     bool first = true;
     for (b2Fixture* f : fixtures_) {
         const b2Shape* s = f->GetShape();

@@ -30,6 +30,25 @@ Vec2 ToVec(b2Vec2 v) {
     return {v.x, v.y};
 }
 
+bool HasHooks(const GameObject& go, std::uint32_t bit) {
+    for (auto& c : go.components())
+        if (c->hooks() & bit) return true;
+    return false;
+}
+
+// Whether any component would hear about this collider's contacts: most
+// contacts (ragdoll limbs, rope pieces) have no listener and cost no event.
+bool Heard(const Collider2D& c, std::uint32_t bit) {
+    if (HasHooks(c.gameObject(), bit)) return true;
+    Rigidbody2D* rb = c.attachedRigidbody();
+    return rb && &rb->gameObject() != &c.gameObject() && HasHooks(rb->gameObject(), bit);
+}
+
+bool Heard(const Collider2D& a, const Collider2D& b, bool trigger) {
+    std::uint32_t bit = trigger ? kHookTrigger : kHookCollision;
+    return Heard(a, bit) || Heard(b, bit);
+}
+
 }  // namespace
 
 GameObject* Collision2D::gameObject() const {
@@ -286,6 +305,8 @@ void Physics2D::BeginContact(b2Contact* contact) {
         t.b = const_cast<Collider2D*>(key.b);
         t.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
         t.enteredAt = stepIndex_;
+        t.pendingEnter = SIZE_MAX;
+        if (!Heard(*ca, *cb, t.trigger)) return;
         Event e{EventKind::Enter, t.trigger, t.a, t.b, {}, {}, {}};
         const b2Body* ba = (flip ? contact->GetFixtureB() : contact->GetFixtureA())->GetBody();
         const b2Body* bb = (flip ? contact->GetFixtureA() : contact->GetFixtureB())->GetBody();
@@ -309,7 +330,8 @@ void Physics2D::EndContact(b2Contact* contact) {
     Touch& t = it->second;
     std::erase(t.contacts, contact);
     if (!t.contacts.empty()) return;
-    events_.push_back(Event{EventKind::Exit, t.trigger, t.a, t.b, {}, {}, {}});
+    if (Heard(*ca, *cb, t.trigger))
+        events_.push_back(Event{EventKind::Exit, t.trigger, t.a, t.b, {}, {}, {}});
     touches_.erase(it);
 }
 
@@ -330,6 +352,7 @@ void Physics2D::CollectStays() {
             t.pendingEnter = SIZE_MAX;
             continue;
         }
+        if (!Heard(*key.a, *key.b, t.trigger)) continue;
         Event e{EventKind::Stay, t.trigger, t.a, t.b, {}, {}, {}};
         if (!t.contacts.empty()) {
             b2Contact* c = t.contacts.front();
