@@ -50,6 +50,10 @@ void Transform::Touch() {
     stamp_ = ++g_stampCounter;
 }
 
+std::uint64_t Transform::lastChangeStamp() {
+    return g_stampCounter;
+}
+
 std::uint64_t Transform::changeStamp() const {
     std::uint64_t s = stamp_;
     for (Transform* p = parent_; p; p = p->parent_)

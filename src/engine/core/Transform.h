@@ -77,6 +77,8 @@ class Transform : public Object {
     // compares it with the stamp it left after writing a body's pose.
     std::uint64_t changeStamp() const;
     std::uint64_t ownChangeStamp() const { return stamp_; }
+    // The newest stamp handed out to any transform: unchanged means nothing moved.
+    static std::uint64_t lastChangeStamp();
 
   private:
     friend class GameObject;
