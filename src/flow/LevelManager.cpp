@@ -4,6 +4,7 @@
 #include "characters/CharacterC.h"
 #include "engine/core/Engine.h"
 #include "engine/core/StaticReset.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "flow/GameManager.h"
 #include "flow/TimeManager.h"
@@ -26,7 +27,7 @@ void ShowBanner(bool show) {
 }  // namespace
 
 void LevelManager::Awake() {
-    if (applyGravity) applyGravity(gravity);
+    Physics2D::Get().SetGravity(gravity);
     if (GameObject* stamp = FailImage.get()) stamp->SetActive(false);
     transform().SetPosition({0, 0, 0});
     GameManager* gm = GameManager::Instance.get();

@@ -64,9 +64,6 @@ class LevelManager : public Component {
     void PlayingInNormalTime();
     bool IsTooSoonToShowBannerInThisLevel() const;
 
-    // The world gravity as a level sets it; the physics engine plugs in here.
-    static inline void (*applyGravity)(Vec2) = nullptr;
-
   private:
     Sequence winloseCheck();
     Sequence showTapToStartButtonNextFrame(bool showExit);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/platform/Prefs.h"
 #include "flow/FlowFixture.h"
 
@@ -27,6 +28,7 @@ TEST_F(FlowTest, AFreshStartUnlocksLevelOneAndWaitsFrozenForTheTap) {
     EXPECT_TRUE(level()->waitingForTap);
     EXPECT_EQ(level()->LevelState(), LevelStates::StartingScene);
     EXPECT_EQ(Camera::main(), level()->Camera_.get()) << "the level's camera holds the main role";
+    EXPECT_EQ(Physics2D::Get().gravity(), level()->gravity);
 
     level()->OnLevelStartStuff();
     EXPECT_EQ(Time::timeScale, 1);
