@@ -187,6 +187,7 @@ int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
             window.inBackground() && (knot::Application::isMobilePlatform() || !knot::Time::runInBackground);
         if (pause != paused) {
             paused = pause;
+            knot::Log::Info(paused ? "in the background: paused" : "back in the foreground");
             engine.SetApplicationPaused(paused);
             last = deadline = Clock::now();
         }

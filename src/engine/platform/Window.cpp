@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
@@ -25,6 +26,14 @@ bool Window::Open(const WindowOptions& options) {
         return false;
     }
     initialized_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string_view name = driver ? driver : "";
+    // SDL falls back to an invisible window when it finds no display; say so rather than look like it worked.
+    if ((name == "offscreen" || name == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
+        Log::Warning("no display found: the window is invisible (video driver '", name,
+                     "'); run with --headless, or set DISPLAY");
+    else
+        Log::Info("video: ", name);
 
     int w = std::max(options.width, 1), h = std::max(options.height, 1);
     SDL_Rect usable;
@@ -105,16 +114,18 @@ void Window::Handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimized_ = true;
                     break;
+                // Back on screen counts as back in front: without a window
+                // manager no focus event follows, and the game would stay paused.
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    minimized_ = false;
+                    minimized_ = unfocused_ = false;
                     UpdateSizes();
                     break;
                 case SDL_WINDOWEVENT_HIDDEN:
                     hidden_ = true;
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
-                    hidden_ = false;
+                    hidden_ = unfocused_ = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     unfocused_ = true;
