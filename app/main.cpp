@@ -1,15 +1,23 @@
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "content/Game.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderBackend.h"
 
 namespace {
 
@@ -21,13 +29,20 @@ constexpr const char* kUsage =
     "  --seed N        seed the random source, for a repeatable run\n"
     "  --dev           developer mode: the developer keys and editor-only aids\n"
     "  --report        print a JSON summary of the run on stdout at exit\n"
+    "  --screenshot F  write the last frame to the PNG file F (drawn in software, headless too)\n"
+    "  --shot-at N     with --screenshot: write frame N instead of the last\n"
+    "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
+    "  --tap           press the tap-to-start of the first level when it shows\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n";
 
 struct Options {
     knot::EngineOptions engine;
     std::optional<long long> frames;
+    std::optional<long long> shotAt;
+    std::filesystem::path screenshot;
     bool report = false;
+    knot::GameOptions game;
 };
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -73,7 +88,17 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             auto v = value("--data-dir");
             if (!v) return 2;
             o.engine.dataDir = std::string(*v);
-        } else if (a == "--frames" || a == "--seed") {
+        } else if (a == "--tap") {
+            o.game.tap = true;
+        } else if (a == "--level") {
+            auto v = value("--level");
+            if (!v) return 2;
+            o.game.level = std::string(*v);
+        } else if (a == "--screenshot") {
+            auto v = value("--screenshot");
+            if (!v) return 2;
+            o.screenshot = std::string(*v);
+        } else if (a == "--frames" || a == "--seed" || a == "--shot-at") {
             auto v = value(argv[i]);
             if (!v) return 2;
             auto n = ParseCount(*v);
@@ -84,6 +109,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             }
             if (a == "--frames")
                 o.frames = *n;
+            else if (a == "--shot-at")
+                o.shotAt = *n;
             else
                 o.engine.seed = static_cast<std::uint64_t>(*n);
         } else {
@@ -91,14 +118,115 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             return 2;
         }
     }
+    if (o.shotAt && o.screenshot.empty()) {
+        std::fprintf(stderr, "knot-today: --shot-at needs --screenshot FILE.png\n");
+        return 2;
+    }
+    if (o.shotAt && *o.shotAt < 1) {
+        std::fprintf(stderr, "knot-today: --shot-at counts frames from 1\n");
+        return 2;
+    }
     if (o.engine.dataDir.empty()) o.engine.dataDir = knot::Application::DefaultDataDir();
     return std::nullopt;
 }
 
-int RunHeadless(knot::Engine& engine, const Options& o) {
+// Writes the screenshot at the asked frame, or at the end of the run.
+class Shooter {
+  public:
+    Shooter(const Options& o, knot::RenderSystem& render) : o_(o), render_(render) {}
+
+    void AfterFrame(const knot::Engine& engine) {
+        if (!o_.screenshot.empty() && o_.shotAt && !done_ && engine.frames() == *o_.shotAt) Write();
+    }
+    // False when a screenshot was asked for and could not be written.
+    bool Finish(const knot::Engine& engine) {
+        if (o_.screenshot.empty() || done_) return ok_;
+        if (o_.shotAt)
+            knot::Log::Warning("the run ended at frame ", engine.frames(), ", before --shot-at ", *o_.shotAt,
+                               "; the screenshot shows the last frame");
+        if (engine.frames() == 0) {
+            knot::Log::Error("no frame was drawn; no screenshot written");
+            return false;
+        }
+        Write();
+        return ok_;
+    }
+
+  private:
+    void Write() {
+        done_ = true;
+        ok_ = render_.Capture().WritePng(o_.screenshot);
+        if (ok_) knot::Log::Info("screenshot written to ", o_.screenshot.string());
+    }
+    const Options& o_;
+    knot::RenderSystem& render_;
+    bool done_ = false;
+    bool ok_ = true;
+};
+
+bool FramesLeft(const knot::Engine& engine, const Options& o) {
+    return !g_stop && !engine.quitRequested() && (!o.frames || engine.frames() < *o.frames);
+}
+
+int RunHeadless(knot::Engine& engine, const Options& o, Shooter& shooter) {
     constexpr double kFrame = 1.0 / 60.0;
-    while (!g_stop && !engine.quitRequested() && (!o.frames || engine.frames() < *o.frames))
+    while (FramesLeft(engine, o)) {
         engine.RunFrame(kFrame);
+        shooter.AfterFrame(engine);
+    }
+    return 0;
+}
+
+int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
+    using Clock = std::chrono::steady_clock;
+    knot::Window window;
+    if (!window.Open({})) return 1;
+    knot::SdlRenderBackend backend(window.sdlRenderer());
+    render.SetBackend(&backend);
+    knot::Input::SetSource(&window);
+
+    bool paused = false;
+    Clock::time_point last = Clock::now();
+    Clock::time_point deadline = last;
+    while (FramesLeft(engine, o)) {
+        window.PumpEvents();
+        if (window.quitRequested()) break;
+        // Phones always stop in the background; the desktop only unless told to run on.
+        bool pause =
+            window.inBackground() && (knot::Application::isMobilePlatform() || !knot::Time::runInBackground);
+        if (pause != paused) {
+            paused = pause;
+            knot::Log::Info(paused ? "in the background: paused" : "back in the foreground");
+            engine.SetApplicationPaused(paused);
+            last = deadline = Clock::now();
+        }
+        if (paused) {
+            Clock::time_point before = Clock::now();
+            window.WaitForEvent(100);
+            last = Clock::now();
+            engine.AdvanceRealtime(std::chrono::duration<double>(last - before).count());
+            continue;
+        }
+        Clock::time_point now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.RunFrame(dt);
+        shooter.AfterFrame(engine);
+        // Vsync paces most displays; this holds faster ones, or a missing vsync, to the target.
+        if (knot::Time::targetFrameRate > 0) {
+            deadline += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / knot::Time::targetFrameRate));
+            Clock::time_point after = Clock::now();
+            if (deadline > after)
+                std::this_thread::sleep_until(deadline);
+            else
+                deadline = after;  // behind: start counting again rather than rush to catch up
+        } else {
+            deadline = Clock::now();
+        }
+    }
+    knot::Input::SetSource(nullptr);
+    render.SetBackend(nullptr);
     return 0;
 }
 
@@ -107,19 +235,19 @@ int RunHeadless(knot::Engine& engine, const Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (auto code = Parse(argc, argv, options)) return *code;
-    if (!options.engine.headless) {
-        std::fprintf(stderr, "knot-today: this build has no window yet; run it with --headless\n");
-        return 1;
-    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
     int code = 0;
     try {
         knot::Engine engine(options.engine);
-        knot::RegisterGameScenes(engine);
+        auto& render = engine.AddSystem(std::make_unique<knot::RenderSystem>());
+        knot::RegisterGameScenes(engine, options.game);
         engine.sceneManager().LoadScene(0);
-        code = RunHeadless(engine, options);
+        Shooter shooter(options, render);
+        code = options.engine.headless ? RunHeadless(engine, options, shooter)
+                                       : RunWindowed(engine, options, render, shooter);
+        if (!shooter.Finish(engine) && code == 0) code = 1;
         if (options.report) std::cout << knot::BuildRunReport(engine).dump() << std::endl;
     } catch (const std::exception& e) {
         knot::Log::Error("fatal: ", e.what());

@@ -1,5 +1,7 @@
 #include "content/MainScene.h"
 
+#include "content/SampleShapes.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "flow/GameManager.h"
@@ -13,6 +15,8 @@ void BuildMainScene(Scene&) {
     camObject->tag = kTagMainCamera;
     camObject->transform().SetPosition({0, 0, -10});
     auto* menuCamera = camObject->AddComponent<Camera>();
+    menuCamera->orthographicSize = 8;
+    BuildSampleShapes();
 
     auto* managers = GameObject::Create("Managers");
     auto* saveload = managers->AddComponent<SaveLoad>();

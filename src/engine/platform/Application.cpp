@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <random>
+#include <cctype>
+#include <string>
 #include <system_error>
 
 #include "BuildInfo.h"
@@ -13,6 +15,7 @@ namespace knot {
 
 void Application::Configure(const Config& config) {
     deviceId_.clear();
+    lastURL_.clear();
     dev_ = config.dev;
     headless_ = config.headless;
     dataPath_ = config.dataDir;
@@ -64,6 +67,48 @@ std::filesystem::path Application::DefaultDataDir() {
     std::filesystem::path path(pref);
     SDL_free(pref);
     return path;
+}
+
+bool Application::IsOpenableURL(std::string_view url) {
+    constexpr std::size_t kMaxLength = 2048;
+    if (url.empty() || url.size() > kMaxLength) return false;
+    for (char ch : url) {
+        auto c = static_cast<unsigned char>(ch);
+        // Printable ASCII only: whatever else belongs in an address arrives percent-encoded.
+        if (c <= 0x20 || c >= 0x7f) return false;
+        if (std::string_view("\"<>\\^`{|}").find(ch) != std::string_view::npos) return false;
+    }
+    auto colon = url.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::string scheme(url.substr(0, colon));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view rest = url.substr(colon + 1);
+    if (scheme == "http" || scheme == "https")
+        return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
+    if (scheme == "market") return rest.size() > 2 && rest.substr(0, 2) == "//";
+    return false;
+}
+
+bool Application::OpenURL(std::string_view url) {
+    if (!IsOpenableURL(url)) {
+        // Shown with its control bytes masked, so a hostile address cannot forge log lines.
+        std::string shown(url.substr(0, 200));
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        Log::Error("refusing to open '", shown, "': only http, https and market addresses are opened");
+        return false;
+    }
+    lastURL_ = std::string(url);
+    if (headless_) {
+        Log::Info("headless: not opening ", url);
+        return true;
+    }
+    if (SDL_OpenURL(lastURL_.c_str()) != 0) {
+        Log::Error("cannot open ", url, ": ", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace knot

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace knot {
 
@@ -30,11 +31,20 @@ class Application {
     // The data folder of a player: `--data-dir` wins, else the system's per-user folder.
     static std::filesystem::path DefaultDataDir();
 
+    // Opens an address in the system browser or the store. Only http, https and
+    // market addresses of printable ASCII are handed on; anything else is refused
+    // with a logged error and false. Headless runs open nothing, only remember it.
+    static bool OpenURL(std::string_view url);
+    static bool IsOpenableURL(std::string_view url);
+    // The last address accepted by OpenURL in this run.
+    static const std::string& lastOpenedURL() { return lastURL_; }
+
   private:
     static inline bool dev_ = false;
     static inline bool headless_ = true;
     static inline std::filesystem::path dataPath_;
     static inline std::string deviceId_;
+    static inline std::string lastURL_;
 };
 
 }  // namespace knot

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 
 #include <vector>
 
@@ -16,6 +17,9 @@ class Camera : public Component {
     int depth = 0;
 
     static Camera* main();
+    // Takes the main-camera role: this object is tagged "MainCamera" and every
+    // other camera that carried the tag goes back to "Untagged".
+    void SetAsMain();
     // Enabled cameras on active objects, in the order they were enabled.
     static const std::vector<Camera*>& allCameras() { return enabled_; }
 
@@ -29,6 +33,13 @@ class Camera : public Component {
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     Vec3 ScreenToViewportPoint(Vec3 screen) const;
     Vec3 ViewportToScreenPoint(Vec3 viewport) const;
+
+    // World units per screen pixel along each axis; the picture is never stretched.
+    float pixelsPerUnit() const;
+    // World to pixels of a `width` x `height` target with the origin at the
+    // top-left and y down, as the rasterisers want it.
+    Affine2 WorldToPixelMatrix(int width, int height) const;
+    static void ResetRegistry() { enabled_.clear(); }
 
   private:
     static inline std::vector<Camera*> enabled_;

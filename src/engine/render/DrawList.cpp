@@ -1,0 +1,289 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace knot {
+namespace {
+
+constexpr float kFringe = 1.0f;  // pixels of the antialiased edge, centred on the true edge
+
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+float SignedArea(std::span<const Vec2> p) {
+    float a = 0;
+    for (std::size_t i = 0, n = p.size(); i < n; ++i)
+        a += Cross(p[i], p[(i + 1) % n]);
+    return a * 0.5f;
+}
+
+Color Transparent(Color c) {
+    return {c.r, c.g, c.b, 0};
+}
+
+// Outward offset of each corner for a fringe of unit half-width: the mean of
+// the two edge normals, lengthened to keep the fringe's width along both edges.
+std::vector<Vec2> CornerNormals(std::span<const Vec2> p, float orientation) {
+    const std::size_t n = p.size();
+    std::vector<Vec2> edge(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 d = (p[(i + 1) % n] - p[i]).normalized();
+        edge[i] = Vec2{d.y, -d.x} * orientation;
+    }
+    std::vector<Vec2> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 m = (edge[(i + n - 1) % n] + edge[i]) * 0.5f;
+        float len2 = m.sqrMagnitude();
+        // Sharp corners would throw the fringe far out; a capped miter looks the same at one pixel.
+        if (len2 > 1e-6f) m = m * (1.0f / std::max(len2, 0.0625f));
+        out[i] = m;
+    }
+    return out;
+}
+
+bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    return Cross(b - a, p - a) >= 0 && Cross(c - b, p - b) >= 0 && Cross(a - c, p - c) >= 0;
+}
+
+}  // namespace
+
+int ArcSegments(float radiusPixels, float angleRadians, float tolerance) {
+    tolerance = std::max(tolerance, 0.01f);
+    float r = std::max(radiusPixels, tolerance * 1.01f);
+    float step = 2 * std::acos(std::clamp(1 - tolerance / r, -1.0f, 1.0f));
+    int n = step > 0 ? static_cast<int>(std::ceil(std::fabs(angleRadians) / step)) : 1;
+    int least =
+        std::max(1, static_cast<int>(std::ceil(std::fabs(angleRadians) / (std::numbers::pi_v<float> / 4))));
+    return std::clamp(n, least, 512);
+}
+
+void DrawList::Reset(int w, int h, Color clear) {
+    width = w;
+    height = h;
+    clearColor = clear;
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+}
+
+void DrawList::SetState(bool toMask, MaskInteraction mask) {
+    if (!commands.empty()) {
+        DrawCommand& last = commands.back();
+        if (last.toMask == toMask && last.mask == mask) return;
+        if (last.indexCount == 0) {
+            last.toMask = toMask;
+            last.mask = mask;
+            return;
+        }
+    }
+    commands.push_back({static_cast<int>(indices.size()), 0, mask, toMask});
+}
+
+int DrawList::AddVertex(Vec2 p, Color c) {
+    vertices.push_back({p.x, p.y, c});
+    return static_cast<int>(vertices.size() - 1);
+}
+
+void DrawList::AddTriangle(int a, int b, int c) {
+    if (commands.empty())
+        commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false});
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+    commands.back().indexCount += 3;
+}
+
+void DrawList::AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color,
+                         float orientation) {
+    const std::size_t n = points.size();
+    std::vector<Vec2> normals = CornerNormals(points, orientation);
+    const int firstOuter = static_cast<int>(vertices.size());
+    for (std::size_t i = 0; i < n; ++i)
+        AddVertex(points[i] + normals[i] * (kFringe * 0.5f), Transparent(color));
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        int oi = firstOuter + static_cast<int>(i), oj = firstOuter + static_cast<int>(j);
+        AddTriangle(inner[i], oi, oj);
+        AddTriangle(inner[i], oj, inner[j]);
+    }
+}
+
+void DrawList::FillConvex(std::span<const Vec2> points, Color color) {
+    const std::size_t n = points.size();
+    if (n < 3 || color.a <= 0) return;
+    float area = SignedArea(points);
+    if (std::fabs(area) < 1e-6f) return;
+    float orientation = area > 0 ? 1.0f : -1.0f;
+    std::vector<Vec2> normals = CornerNormals(points, orientation);
+    std::vector<int> inner(n);
+    for (std::size_t i = 0; i < n; ++i)
+        inner[i] = AddVertex(points[i] - normals[i] * (kFringe * 0.5f), color);
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        AddTriangle(inner[0], inner[i], inner[i + 1]);
+    AddFringe(points, inner, color, orientation);
+}
+
+void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
+    const std::size_t n = points.size();
+    if (n < 3 || color.a <= 0) return;
+    float area = SignedArea(points);
+    if (std::fabs(area) < 1e-6f) return;
+    float orientation = area > 0 ? 1.0f : -1.0f;
+    std::vector<Vec2> normals = CornerNormals(points, orientation);
+    std::vector<int> inner(n);
+    for (std::size_t i = 0; i < n; ++i)
+        inner[i] = AddVertex(points[i] - normals[i] * (kFringe * 0.5f), color);
+
+    // Ear clipping on the true outline, walked counter-clockwise (positive area).
+    std::vector<int> ring(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ring[i] = static_cast<int>(orientation > 0 ? i : n - 1 - i);
+    auto at = [&](int k) { return points[static_cast<std::size_t>(k)]; };
+    std::size_t guard = 0;
+    while (ring.size() > 3 && guard++ < n * n) {
+        bool clipped = false;
+        const std::size_t m = ring.size();
+        for (std::size_t i = 0; i < m; ++i) {
+            int a = ring[(i + m - 1) % m], b = ring[i], c = ring[(i + 1) % m];
+            if (Cross(at(b) - at(a), at(c) - at(b)) <= 0) continue;  // reflex corner
+            bool empty = true;
+            for (int k : ring)
+                if (k != a && k != b && k != c && InTriangle(at(k), at(a), at(b), at(c))) {
+                    empty = false;
+                    break;
+                }
+            if (!empty) continue;
+            AddTriangle(inner[a], inner[b], inner[c]);
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) break;  // a crossing outline: fill the rest as a fan rather than nothing
+    }
+    for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+        AddTriangle(inner[ring[0]], inner[ring[i]], inner[ring[i + 1]]);
+    AddFringe(points, inner, color, orientation);
+}
+
+void DrawList::AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,
+                      Color edge, int segments) {
+    const int c = AddVertex(center, core);
+    int prevIn = -1, prevOut = -1;
+    for (int k = 0; k <= segments; ++k) {
+        Vec2 dir;
+        if (k == 0) {
+            dir = normal;
+        } else if (k == segments) {
+            dir = -normal;  // exact, so the cap meets the strip's vertices without a crack
+        } else {
+            float t = std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(segments);
+            dir = normal * std::cos(t) + forward * std::sin(t);
+        }
+        int in = AddVertex(center + dir * halfCore, core);
+        int out = AddVertex(center + dir * halfOuter, edge);
+        if (prevIn >= 0) {
+            AddTriangle(c, prevIn, in);
+            AddTriangle(prevIn, prevOut, out);
+            AddTriangle(prevIn, out, in);
+        }
+        prevIn = in;
+        prevOut = out;
+    }
+}
+
+void DrawList::Stroke(std::span<const Vec2> points, float width, Color color, bool closed) {
+    std::vector<float> widths(points.size(), width);
+    std::vector<Color> colors(points.size(), color);
+    Stroke(points, widths, colors, closed, 0);
+}
+
+void DrawList::Stroke(std::span<const Vec2> pointsIn, std::span<const float> widthsIn,
+                      std::span<const Color> colorsIn, bool closed, int capSegments) {
+    // Repeated points have no direction; drop them.
+    std::vector<Vec2> p;
+    std::vector<float> w;
+    std::vector<Color> col;
+    p.reserve(pointsIn.size());
+    for (std::size_t i = 0; i < pointsIn.size(); ++i) {
+        if (!p.empty() && (pointsIn[i] - p.back()).sqrMagnitude() < 1e-8f) continue;
+        p.push_back(pointsIn[i]);
+        w.push_back(i < widthsIn.size() ? widthsIn[i] : (widthsIn.empty() ? 1.0f : widthsIn.back()));
+        col.push_back(i < colorsIn.size() ? colorsIn[i]
+                                          : (colorsIn.empty() ? Color::White() : colorsIn.back()));
+    }
+    if (closed && p.size() > 2 && (p.front() - p.back()).sqrMagnitude() < 1e-8f) {
+        p.pop_back();
+        w.pop_back();
+        col.pop_back();
+    }
+    const std::size_t n = p.size();
+    if (n < 2) return;
+    if (n < 3) closed = false;
+
+    std::vector<Vec2> segNormal(n);
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        Vec2 d = (p[(i + 1) % n] - p[i]).normalized();
+        segNormal[i] = {-d.y, d.x};
+    }
+    // Four vertices per point: outer and inner on the left, inner and outer on the right.
+    std::vector<int> base(n);
+    std::vector<float> halfCore(n), halfOuter(n);
+    std::vector<Color> core(n);
+    std::vector<Vec2> normalAt(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 m;
+        float scale = 1;
+        bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
+        Vec2 np = hasPrev ? segNormal[(i + n - 1) % n] : segNormal[i];
+        Vec2 nn = hasNext ? segNormal[i] : np;
+        Vec2 sum = np + nn;
+        if (sum.sqrMagnitude() < 1e-6f) {
+            m = nn;  // the line folds back on itself
+        } else {
+            m = sum.normalized();
+            float cosHalf = Vec2::Dot(m, nn);
+            scale = std::min(1.0f / std::max(cosHalf, 1e-3f), 4.0f);  // capped miter
+        }
+        if (!hasPrev || !hasNext) {
+            m = nn;
+            scale = 1;
+        }
+        normalAt[i] = m;
+        float width = std::max(w[i], 0.0f);
+        Color c = col[i];
+        if (width < kFringe) {
+            // Thinner than the fringe: draw the fringe and let coverage show as alpha.
+            c.a *= width / kFringe;
+            width = kFringe;
+        }
+        core[i] = c;
+        halfCore[i] = (width - kFringe) * 0.5f;
+        halfOuter[i] = (width + kFringe) * 0.5f;
+        Vec2 off = m * scale;
+        base[i] = AddVertex(p[i] + off * halfOuter[i], Transparent(c));
+        AddVertex(p[i] + off * halfCore[i], c);
+        AddVertex(p[i] - off * halfCore[i], c);
+        AddVertex(p[i] - off * halfOuter[i], Transparent(c));
+    }
+    for (std::size_t i = 0; i < segments; ++i) {
+        int a = base[i], b = base[(i + 1) % n];
+        for (int k = 0; k < 3; ++k) {
+            AddTriangle(a + k, b + k, b + k + 1);
+            AddTriangle(a + k, b + k + 1, a + k + 1);
+        }
+    }
+    if (!closed && capSegments > 0) {
+        Vec2 dStart = (p[0] - p[1]).normalized();
+        Vec2 dEnd = (p[n - 1] - p[n - 2]).normalized();
+        AddCap(p[0], -normalAt[0], dStart, halfCore[0], halfOuter[0], core[0], Transparent(core[0]),
+               capSegments);
+        AddCap(p[n - 1], normalAt[n - 1], dEnd, halfCore[n - 1], halfOuter[n - 1], core[n - 1],
+               Transparent(core[n - 1]), capSegments);
+    }
+}
+
+}  // namespace knot

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace knot {
+
+// How a renderer meets the frame's sprite masks.
+enum class MaskInteraction : std::uint8_t { None, VisibleInsideMask, VisibleOutsideMask };
+
+// Pixels of the drawable, origin top-left, y down: what both backends rasterise.
+struct DrawVertex {
+    float x = 0, y = 0;
+    Color color;
+};
+
+// A run of triangles drawn with one state. `toMask` runs only write the mask
+// coverage (their alpha), never the picture.
+struct DrawCommand {
+    int firstIndex = 0;
+    int indexCount = 0;
+    MaskInteraction mask = MaskInteraction::None;
+    bool toMask = false;
+};
+
+// One frame as triangles, with the shape tessellation both backends share.
+// Shapes are antialiased by a one-pixel fringe whose outer vertices have zero
+// alpha, so any backend that interpolates vertex colours draws smooth edges.
+class DrawList {
+  public:
+    int width = 0, height = 0;
+    Color clearColor = Color::Black();
+    std::vector<DrawVertex> vertices;
+    std::vector<int> indices;
+    std::vector<DrawCommand> commands;
+
+    void Reset(int w, int h, Color clear);
+    // Later triangles go to the mask, or to the picture with this interaction.
+    void SetState(bool toMask, MaskInteraction mask);
+
+    // A convex polygon, either winding.
+    void FillConvex(std::span<const Vec2> points, Color color);
+    // A simple polygon, convex or not, either winding.
+    void FillPolygon(std::span<const Vec2> points, Color color);
+    // A polyline with a width and colour per point; `capSegments` > 0 rounds
+    // the two ends (open lines only).
+    void Stroke(std::span<const Vec2> points, std::span<const float> widths, std::span<const Color> colors,
+                bool closed, int capSegments = 0);
+    void Stroke(std::span<const Vec2> points, float width, Color color, bool closed);
+
+    int triangleCount() const { return static_cast<int>(indices.size() / 3); }
+
+  private:
+    int AddVertex(Vec2 p, Color c);
+    void AddTriangle(int a, int b, int c);
+    void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color, float sign);
+    void AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,
+                Color edge, int segments);
+};
+
+// Points along arcs and curves, at a spacing that keeps the chord error near
+// `tolerance` pixels.
+int ArcSegments(float radiusPixels, float angleRadians, float tolerance);
+
+}  // namespace knot

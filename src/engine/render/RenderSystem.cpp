@@ -1,0 +1,82 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/StaticReset.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteMask.h"
+
+namespace knot {
+namespace {
+StaticReset resetRenderSettings([] { RenderSettings::Reset(); });
+
+bool Overlaps(const Bounds& b, Vec2 lo, Vec2 hi) {
+    Vec3 bl = b.min(), bh = b.max();
+    return bh.x >= lo.x && bl.x <= hi.x && bh.y >= lo.y && bl.y <= hi.y;
+}
+}  // namespace
+
+void RenderSystem::Render() {
+    BuildFrame(frame_);
+    if (backend_) backend_->Present(frame_);
+}
+
+void RenderSystem::BuildFrame(DrawList& out) {
+    stats_ = {};
+    Camera* cam = Camera::main();
+    const int w = Screen::width, h = Screen::height;
+    if (!cam) {
+        out.Reset(w, h, Color::Black());
+        return;
+    }
+    out.Reset(w, h, cam->backgroundColor);
+    RenderContext ctx{out, cam->WorldToPixelMatrix(w, h), cam->pixelsPerUnit(),
+                      QualitySettings::current().curveTolerance, RenderSettings::ambientLight};
+
+    // The view in world units, for skipping what cannot show.
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (Vec3 v : {Vec3{0, 0}, Vec3{1, 0}, Vec3{0, 1}, Vec3{1, 1}}) {
+        Vec3 p = cam->ViewportToWorldPoint(v);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+
+    out.SetState(true, MaskInteraction::None);
+    for (SpriteMask* mask : SpriteMask::enabledMasks()) {
+        if (!mask->isActiveAndEnabled() || !Overlaps(mask->bounds(), lo, hi)) continue;
+        mask->Draw(ctx);
+        ++stats_.masks;
+    }
+
+    order_.clear();
+    for (Renderer* r : Renderer::enabledRenderers())
+        if (r->isActiveAndEnabled()) order_.push_back(r);
+    // Sorting order, then far to near, then the order they came.
+    std::sort(order_.begin(), order_.end(), [](const Renderer* a, const Renderer* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        float za = a->transform().position().z, zb = b->transform().position().z;
+        if (za != zb) return za > zb;
+        return a->enableOrder() < b->enableOrder();
+    });
+    for (Renderer* r : order_) {
+        if (!Overlaps(r->bounds(), lo, hi)) {
+            ++stats_.culled;
+            continue;
+        }
+        out.SetState(false, r->maskInteraction);
+        r->Draw(ctx);
+        ++stats_.renderers;
+    }
+    stats_.triangles = out.triangleCount();
+}
+
+Image RenderSystem::Capture() {
+    return software_.Render(frame_);
+}
+
+}  // namespace knot

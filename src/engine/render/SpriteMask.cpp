@@ -1,0 +1,41 @@
+#include "engine/render/SpriteMask.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/StaticReset.h"
+
+namespace knot {
+namespace {
+StaticReset resetMasks([] { SpriteMask::ResetRegistry(); });
+}  // namespace
+
+// Masks are kept apart from the drawn renderers: they draw first, into the mask.
+void SpriteMask::OnEnable() {
+    masks_.push_back(this);
+}
+void SpriteMask::OnDisable() {
+    std::erase(masks_, this);
+}
+
+Bounds SpriteMask::bounds() const {
+    return TransformBounds(transform().localToWorld(), sprite.bounds());
+}
+
+void SpriteMask::Draw(RenderContext& ctx) {
+    const Affine2 toPixel = ctx.worldToPixel * transform().localToWorld();
+    float sx = std::sqrt(toPixel.a * toPixel.a + toPixel.b * toPixel.b);
+    float sy = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);
+    SpriteOutline(sprite, std::max(sx, sy), ctx.tolerance, local_);
+    pixels_.resize(local_.size());
+    for (std::size_t i = 0; i < local_.size(); ++i) {
+        Vec3 p = toPixel.Apply(Vec3{local_[i].x, local_[i].y, 0});
+        pixels_[i] = {p.x, p.y};
+    }
+    if (sprite.shape == SpriteShape::Polygon)
+        ctx.list.FillPolygon(pixels_, Color::White());
+    else
+        ctx.list.FillConvex(pixels_, Color::White());
+}
+
+}  // namespace knot
