@@ -331,13 +331,20 @@ void Engine::RunDestroyHooks(GameObject* root) {
     }
 }
 
-void Engine::DestroyNow(GameObject* object) {
-    if (!object || object->doomed_) return;
+void Engine::Doom(GameObject* object) {
     RunDestroyHooks(object);
     if (Transform* p = object->transform_.parent()) std::erase(p->children_, &object->transform_);
     object->transform_.parent_ = nullptr;
-    Scene* scene = object->scene_;
-    std::erase_if(scene->objects_, [](const std::unique_ptr<GameObject>& go) { return go->doomed_; });
+}
+
+void Engine::SweepDoomed(Scene& scene) {
+    std::erase_if(scene.objects_, [](const std::unique_ptr<GameObject>& go) { return go->doomed_; });
+}
+
+void Engine::DestroyNow(GameObject* object) {
+    if (!object || object->doomed_) return;
+    Doom(object);
+    SweepDoomed(*object->scene_);
 }
 
 void Engine::DestroyNow(Component* c) {
@@ -387,14 +394,12 @@ void Engine::PurgeDestroyed() {
         for (auto& ref : objects) {
             GameObject* go = ref.get();
             if (!go || go->doomed_) continue;
-            RunDestroyHooks(go);
-            if (Transform* p = go->transform_.parent()) std::erase(p->children_, &go->transform_);
-            go->transform_.parent_ = nullptr;
+            Doom(go);
             if (std::find(touched.begin(), touched.end(), go->scene_) == touched.end())
                 touched.push_back(go->scene_);
         }
-        for (Scene* scene : touched)
-            std::erase_if(scene->objects_, [](const std::unique_ptr<GameObject>& go) { return go->doomed_; });
+        // One sweep per scene, however many of its objects went this frame.
+        for (Scene* scene : touched) SweepDoomed(*scene);
     }
 }
 

@@ -118,6 +118,9 @@ class Engine {
     void CompactLists();
     void Unregister(Component* component);
     void RunDestroyHooks(GameObject* root);
+    // Runs the hooks of a dying object and its children and takes it off its parent.
+    void Doom(GameObject* object);
+    void SweepDoomed(Scene& scene);
     void FlushActivations();
     void DeleteObjects(Scene& scene);
 
