@@ -297,12 +297,20 @@ void Collider2D::SetIsTrigger(bool trigger) {
 }
 
 void Collider2D::SetFriction(float friction) {
+    if (!std::isfinite(friction) || friction < 0) {
+        Log::Error(typeName(), " on '", name(), "': friction ", friction, " refused");
+        return;
+    }
     friction_ = friction;
     for (b2Fixture* f : fixtures_)
         f->SetFriction(friction);
 }
 
 void Collider2D::SetBounciness(float bounciness) {
+    if (!std::isfinite(bounciness) || bounciness < 0) {
+        Log::Error(typeName(), " on '", name(), "': bounciness ", bounciness, " refused");
+        return;
+    }
     bounciness_ = bounciness;
     for (b2Fixture* f : fixtures_)
         f->SetRestitution(bounciness);

@@ -538,10 +538,11 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
             if (Accepts(f, layerMask) && FixtureContains(f, o))
                 hits.push_back(MakeHit(f, origin, -dir, 0, distance));
     }
-    if (!pointQuery) {
-        float length = std::min(distance, kMaxQueryDistance);
+    const float length = std::min(distance, kMaxQueryDistance);
+    const b2Vec2 end = o + length * b2Vec2(dir.x, dir.y);
+    if (!pointQuery && (end - o).LengthSquared() > 0) {  // Box2D asserts on a ray of no length
         RayQuery q;
-        world_->RayCast(&q, o, o + length * b2Vec2(dir.x, dir.y));
+        world_->RayCast(&q, o, end);
         for (const auto& h : q.hits)
             if (Accepts(h.fixture, layerMask))
                 hits.push_back(

@@ -141,7 +141,10 @@ void Rigidbody2D::ApplyMass() {
     md.center = natural.center;
     const float c2 = b2Dot(natural.center, natural.center);
     const float centralInertia = natural.I - natural.mass * c2;
-    md.I = natural.mass > 0 ? centralInertia * (mass_ / natural.mass) + mass_ * c2 : 0.0f;
+    const float scaled = natural.mass > 0 ? centralInertia * (mass_ / natural.mass) : 0.0f;
+    // Box2D asserts when taking the offset term back out leaves no inertia (a
+    // tiny shape far from the origin): such a body does not turn.
+    md.I = scaled > 1e-6f * mass_ * c2 && scaled > 0 ? scaled + mass_ * c2 : 0.0f;
     body_->SetMassData(&md);
     physics_->OnMassChanged(this);
 }
