@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,15 @@ TEST_F(Contacts, DestroyingFromInsideAHookIsSafe) {
         if (Ref<GameObject> alive = GameObject::Find("drop")) DestroyImmediate(alive.get());
         Steps(2);
     }
+}
+
+TEST_F(Contacts, AHookThatThrowsIsLoggedAndTheOthersStillHear) {
+    floorHooks->onEnter = [](const Collision2D&) { throw std::runtime_error("spikes misfired"); };
+    LogCapture log;
+    Steps(10);
+    EXPECT_TRUE(log.Contains("OnCollisionEnter2D of Hooks on 'floor' threw: spikes misfired"));
+    EXPECT_EQ(ballHooks->Count("enter"), 1);
+    EXPECT_GT(floorHooks->Count("stay"), 0);
 }
 
 TEST_F(Contacts, EdgePointsRefreshedInPlaceKeepTheContact) {
