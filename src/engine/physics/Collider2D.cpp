@@ -291,9 +291,11 @@ void Collider2D::SetOffset(Vec2 offset) {
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
-    for (b2Fixture* f : fixtures_)
-        f->SetSensor(trigger);
+    // New shapes rather than Box2D's sensor flag: touching pairs then end as
+    // one kind and begin again as the other, so hooks never mix the two.
+    Rebuild();
 }
 
 void Collider2D::SetFriction(float friction) {

@@ -93,6 +93,11 @@ class Physics2D final : public EngineSystem {
     std::int64_t stepCount() const { return stepIndex_; }
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
 
+  private:
+    friend class Rigidbody2D;
+    friend class Collider2D;
+    friend class Joint2D;
+
     // Bookkeeping for the components.
     void AddBody(Rigidbody2D* body);
     void RemoveBody(Rigidbody2D* body);
@@ -106,7 +111,6 @@ class Physics2D final : public EngineSystem {
     void MarkBodyOrderDirty() { bodyOrderDirty_ = true; }
     bool ShouldCollide(const Collider2D& a, const Collider2D& b) const;
 
-  private:
     class Listener;
     friend class Listener;
 

@@ -37,7 +37,14 @@ bool Dying(const GameObject& go) {
 
 }  // namespace
 
-Rigidbody2D::~Rigidbody2D() = default;
+Rigidbody2D::~Rigidbody2D() {
+    // Normally gone in OnDisable; this covers a component deleted without its hooks.
+    if (!body_) return;
+    for (Collider2D* c : attached_)
+        c->ForgetBody();
+    physics_->world().DestroyBody(body_);
+    physics_->RemoveBody(this);
+}
 
 bool Rigidbody2D::Refuse(const char* what, float value) const {
     Log::Error("Rigidbody2D on '", name(), "': ", what, " ", value, " refused");

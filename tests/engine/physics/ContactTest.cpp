@@ -162,6 +162,18 @@ TEST_F(Contacts, TriggersSenseWithoutPushing) {
     EXPECT_EQ(ballHooks->Count("trigger exit"), 1);
 }
 
+TEST_F(Contacts, TurningATouchingColliderIntoATriggerEndsOneKindAndBeginsTheOther) {
+    Steps(10);
+    ASSERT_EQ(ballHooks->Count("enter"), 1);
+    floor->GetComponent<Collider2D>()->SetIsTrigger(true);
+    Steps(1);
+    EXPECT_EQ(ballHooks->Count("exit"), 1);
+    EXPECT_EQ(ballHooks->Count("trigger enter"), 1);
+    int stays = ballHooks->Count("stay");
+    Steps(1);
+    EXPECT_EQ(ballHooks->Count("stay"), stays) << "no collision stays once it is a trigger";
+}
+
 TEST_F(Contacts, DestroyingFromInsideAHookIsSafe) {
     struct Case {
         const char* name;
