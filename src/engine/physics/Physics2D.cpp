@@ -276,15 +276,11 @@ void Physics2D::WriteBackPoses() {
                          [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
         bodyOrderDirty_ = false;
     }
-    moved_.clear();
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
         if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
         rb->WritePoseToTransform();
-        moved_.push_back(rb);
-    }
-    // Stamps are read after every write, as a parent's write changes its children's stamps.
-    for (Rigidbody2D* rb : moved_) {
+        // Parents were written before: this stamp already includes their moves.
         rb->stamp_ = rb->transform().changeStamp();
         for (Collider2D* c : rb->attached_)
             c->stamp_ = &c->gameObject() == &rb->gameObject() ? rb->stamp_ : c->transform().changeStamp();

@@ -164,7 +164,6 @@ class Physics2D final : public EngineSystem {
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     std::vector<Joint2D*> joints_;
-    std::vector<Rigidbody2D*> moved_;
     std::uint64_t syncedStamp_ = ~0ull;
     std::int64_t stepIndex_ = 0;
     bool bodyOrderDirty_ = false;
