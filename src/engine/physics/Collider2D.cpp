@@ -129,6 +129,9 @@ Collider2D::~Collider2D() {
         if (rigidbody_) std::erase(rigidbody_->attached_, this);
         physics_->RemoveCollider(this);
     }
+    // Here rather than in OnDestroy: a collider that never woke can be in ignored pairs too.
+    if (!ignoring_.empty())
+        if (Physics2D* p = Physics2D::TryGet()) p->OnColliderDestroyed(this);
 }
 
 void Collider2D::OnEnable() {
@@ -141,7 +144,6 @@ void Collider2D::OnDisable() {
 
 void Collider2D::OnDestroy() {
     Detach();
-    if (Physics2D* p = Physics2D::TryGet()) p->OnColliderDestroyed(this);
 }
 
 Rigidbody2D* Collider2D::FindBody() const {

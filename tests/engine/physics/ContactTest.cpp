@@ -131,6 +131,17 @@ TEST_F(Contacts, IgnoredPairsNeverTouchAndTouchAgainWhenRestored) {
     physics().IgnoreCollision(*ballCol, *floorCol, true);
     Steps(1);
     EXPECT_EQ(ballHooks->Count("exit"), 1);
+
+    // Pairs go with their colliders, even one that never woke.
+    GameObject* sleeper = GameObject::Create("sleeper");
+    sleeper->SetActive(false);
+    auto* asleep = sleeper->AddComponent<CircleCollider2D>();
+    physics().IgnoreCollision(*asleep, *floorCol);
+    physics().IgnoreCollision(*asleep, *ballCol);
+    Destroy(sleeper);
+    Steps(1);
+    DestroyImmediate(ball);
+    EXPECT_FALSE(physics().GetIgnoreCollision(*floorCol, *floorCol));
 }
 
 TEST_F(Contacts, TheLayerMatrixSeparatesLayers) {
