@@ -265,6 +265,11 @@ void Collider2D::SyncFromTransform() {
     std::uint64_t s = transform().changeStamp();
     if (s == stamp_) return;
     stamp_ = s;
+    if (FindBody() != rigidbody_) {  // moved under another body, or out from under its own
+        Detach();
+        Attach();
+        return;
+    }
     if (ownBody_) {
         Vec2 p = transform().position().xy();
         float angle = transform().rotationZ() * kDeg2Rad;

@@ -254,8 +254,10 @@ void Physics2D::SyncTransforms() {
     if (Transform::lastChangeStamp() == syncedStamp_) return;
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         bodies_[i]->SyncFromTransform();
-    for (std::size_t i = 0; i < colliders_.size(); ++i)
-        colliders_[i]->SyncFromTransform();
+    // A collider moved under another body re-registers: walk a copy.
+    std::vector<Collider2D*> colliders = colliders_;
+    for (Collider2D* c : colliders)
+        if (c->isAttached()) c->SyncFromTransform();
     syncedStamp_ = Transform::lastChangeStamp();
 }
 

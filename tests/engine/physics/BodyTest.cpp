@@ -153,6 +153,23 @@ TEST_F(Body, ColliderAddedBeforeItsBodyMovesOntoIt) {
     EXPECT_EQ(go->transform().position().y, 0);
 }
 
+TEST_F(Body, AColliderMovedUnderAnotherBodyJoinsIt) {
+    physics().SetGravity({0, 0});
+    GameObject* a = Ball("a", {0, 0});
+    GameObject* b = Ball("b", {5, 0});
+    GameObject* knob = GameObject::Create("knob", &a->transform());
+    auto* col = knob->AddComponent<CircleCollider2D>();
+    ASSERT_EQ(col->attachedRigidbody(), Rb(a));
+    knob->transform().SetParent(&b->transform());
+    Steps(1);
+    EXPECT_EQ(col->attachedRigidbody(), Rb(b));
+    EXPECT_EQ(Rb(a)->attachedColliders().size(), 1u);
+    knob->transform().SetParent(nullptr);
+    Steps(1);
+    EXPECT_EQ(col->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(col->isAttached());
+}
+
 TEST_F(Body, NonFiniteValuesAreRefusedWithAnError) {
     GameObject* ball = Ball("ball", {0, 0});
     auto* rb = Rb(ball);
