@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot {
 namespace {

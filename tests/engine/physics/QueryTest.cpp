@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/PhysicsFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot {
 namespace {
