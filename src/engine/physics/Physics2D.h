@@ -31,6 +31,11 @@ inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 // the bodies' poses back to their transforms and then calls the contact hooks
 // that the step recorded. Box2D's world is locked while it steps: its
 // callbacks only record, and nothing is created or destroyed inside them.
+//
+// Hooks go to the enabled components of each collider's object and of its
+// body's object, first for one side of a pair, then for the other. A pair that
+// ends because a collider was switched off or destroyed outside a step hears
+// its Exit at the next step, and only while both colliders still exist.
 class Physics2D final : public EngineSystem {
   public:
     Physics2D();
