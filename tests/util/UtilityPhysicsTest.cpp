@@ -5,7 +5,7 @@
 
 #include "characters/SecondaryCollider.h"
 #include "characters/SecondaryCollider2D.h"
-#include "engine/physics/PhysicsFixture.h"
+#include "support/PhysicsFixture.h"
 #include "util/UtilityPhysics.h"
 
 namespace knot {

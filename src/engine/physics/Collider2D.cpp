@@ -129,6 +129,9 @@ Collider2D::~Collider2D() {
         if (rigidbody_) std::erase(rigidbody_->attached_, this);
         physics_->RemoveCollider(this);
     }
+    // Here rather than in OnDestroy: a collider that never woke can be in ignored pairs too.
+    if (!ignoring_.empty())
+        if (Physics2D* p = Physics2D::TryGet()) p->OnColliderDestroyed(this);
 }
 
 void Collider2D::OnEnable() {
@@ -141,7 +144,6 @@ void Collider2D::OnDisable() {
 
 void Collider2D::OnDestroy() {
     Detach();
-    if (Physics2D* p = Physics2D::TryGet()) p->OnColliderDestroyed(this);
 }
 
 Rigidbody2D* Collider2D::FindBody() const {
@@ -263,6 +265,11 @@ void Collider2D::SyncFromTransform() {
     std::uint64_t s = transform().changeStamp();
     if (s == stamp_) return;
     stamp_ = s;
+    if (FindBody() != rigidbody_) {  // moved under another body, or out from under its own
+        Detach();
+        Attach();
+        return;
+    }
     if (ownBody_) {
         Vec2 p = transform().position().xy();
         float angle = transform().rotationZ() * kDeg2Rad;
@@ -291,18 +298,28 @@ void Collider2D::SetOffset(Vec2 offset) {
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
-    for (b2Fixture* f : fixtures_)
-        f->SetSensor(trigger);
+    // New shapes rather than Box2D's sensor flag: touching pairs then end as
+    // one kind and begin again as the other, so hooks never mix the two.
+    Rebuild();
 }
 
 void Collider2D::SetFriction(float friction) {
+    if (!std::isfinite(friction) || friction < 0) {
+        Log::Error(typeName(), " on '", name(), "': friction ", friction, " refused");
+        return;
+    }
     friction_ = friction;
     for (b2Fixture* f : fixtures_)
         f->SetFriction(friction);
 }
 
 void Collider2D::SetBounciness(float bounciness) {
+    if (!std::isfinite(bounciness) || bounciness < 0) {
+        Log::Error(typeName(), " on '", name(), "': bounciness ", bounciness, " refused");
+        return;
+    }
     bounciness_ = bounciness;
     for (b2Fixture* f : fixtures_)
         f->SetRestitution(bounciness);

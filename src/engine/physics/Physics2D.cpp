@@ -254,8 +254,10 @@ void Physics2D::SyncTransforms() {
     if (Transform::lastChangeStamp() == syncedStamp_) return;
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         bodies_[i]->SyncFromTransform();
-    for (std::size_t i = 0; i < colliders_.size(); ++i)
-        colliders_[i]->SyncFromTransform();
+    // A collider moved under another body re-registers: walk a copy.
+    std::vector<Collider2D*> colliders = colliders_;
+    for (Collider2D* c : colliders)
+        if (c->isAttached()) c->SyncFromTransform();
     syncedStamp_ = Transform::lastChangeStamp();
 }
 
@@ -276,15 +278,11 @@ void Physics2D::WriteBackPoses() {
                          [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
         bodyOrderDirty_ = false;
     }
-    moved_.clear();
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
         if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
         rb->WritePoseToTransform();
-        moved_.push_back(rb);
-    }
-    // Stamps are read after every write, as a parent's write changes its children's stamps.
-    for (Rigidbody2D* rb : moved_) {
+        // Parents were written before: this stamp already includes their moves.
         rb->stamp_ = rb->transform().changeStamp();
         for (Collider2D* c : rb->attached_)
             c->stamp_ = &c->gameObject() == &rb->gameObject() ? rb->stamp_ : c->transform().changeStamp();
@@ -538,10 +536,11 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
             if (Accepts(f, layerMask) && FixtureContains(f, o))
                 hits.push_back(MakeHit(f, origin, -dir, 0, distance));
     }
-    if (!pointQuery) {
-        float length = std::min(distance, kMaxQueryDistance);
+    const float length = std::min(distance, kMaxQueryDistance);
+    const b2Vec2 end = o + length * b2Vec2(dir.x, dir.y);
+    if (!pointQuery && (end - o).LengthSquared() > 0) {  // Box2D asserts on a ray of no length
         RayQuery q;
-        world_->RayCast(&q, o, o + length * b2Vec2(dir.x, dir.y));
+        world_->RayCast(&q, o, end);
         for (const auto& h : q.hits)
             if (Accepts(h.fixture, layerMask))
                 hits.push_back(

@@ -31,6 +31,11 @@ inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 // the bodies' poses back to their transforms and then calls the contact hooks
 // that the step recorded. Box2D's world is locked while it steps: its
 // callbacks only record, and nothing is created or destroyed inside them.
+//
+// Hooks go to the enabled components of each collider's object and of its
+// body's object, first for one side of a pair, then for the other. A pair that
+// ends because a collider was switched off or destroyed outside a step hears
+// its Exit at the next step, and only while both colliders still exist.
 class Physics2D final : public EngineSystem {
   public:
     Physics2D();
@@ -93,6 +98,11 @@ class Physics2D final : public EngineSystem {
     std::int64_t stepCount() const { return stepIndex_; }
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
 
+  private:
+    friend class Rigidbody2D;
+    friend class Collider2D;
+    friend class Joint2D;
+
     // Bookkeeping for the components.
     void AddBody(Rigidbody2D* body);
     void RemoveBody(Rigidbody2D* body);
@@ -106,7 +116,6 @@ class Physics2D final : public EngineSystem {
     void MarkBodyOrderDirty() { bodyOrderDirty_ = true; }
     bool ShouldCollide(const Collider2D& a, const Collider2D& b) const;
 
-  private:
     class Listener;
     friend class Listener;
 
@@ -160,7 +169,6 @@ class Physics2D final : public EngineSystem {
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     std::vector<Joint2D*> joints_;
-    std::vector<Rigidbody2D*> moved_;
     std::uint64_t syncedStamp_ = ~0ull;
     std::int64_t stepIndex_ = 0;
     bool bodyOrderDirty_ = false;

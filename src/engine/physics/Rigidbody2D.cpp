@@ -37,7 +37,14 @@ bool Dying(const GameObject& go) {
 
 }  // namespace
 
-Rigidbody2D::~Rigidbody2D() = default;
+Rigidbody2D::~Rigidbody2D() {
+    // Normally gone in OnDisable; this covers a component deleted without its hooks.
+    if (!body_) return;
+    for (Collider2D* c : attached_)
+        c->ForgetBody();
+    physics_->world().DestroyBody(body_);
+    physics_->RemoveBody(this);
+}
 
 bool Rigidbody2D::Refuse(const char* what, float value) const {
     Log::Error("Rigidbody2D on '", name(), "': ", what, " ", value, " refused");
@@ -141,7 +148,10 @@ void Rigidbody2D::ApplyMass() {
     md.center = natural.center;
     const float c2 = b2Dot(natural.center, natural.center);
     const float centralInertia = natural.I - natural.mass * c2;
-    md.I = natural.mass > 0 ? centralInertia * (mass_ / natural.mass) + mass_ * c2 : 0.0f;
+    const float scaled = natural.mass > 0 ? centralInertia * (mass_ / natural.mass) : 0.0f;
+    // Box2D asserts when taking the offset term back out leaves no inertia (a
+    // tiny shape far from the origin): such a body does not turn.
+    md.I = scaled > 1e-6f * mass_ * c2 && scaled > 0 ? scaled + mass_ * c2 : 0.0f;
     body_->SetMassData(&md);
     physics_->OnMassChanged(this);
 }

@@ -11,6 +11,7 @@ namespace knot {
 
 class Physics2D;
 class Collider2D;
+class Transform;
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class CollisionDetectionMode2D { Discrete, Continuous };
@@ -99,8 +100,8 @@ class Rigidbody2D : public Component {
     float angularVelocity_ = 0;  // degrees per second, kept while there is no body
     bool simulated_ = true;
     bool freezeRotation_ = false;
-    std::uint64_t stamp_ = 0;       // transform stamp that the body's pose matches
-    const void* parent_ = nullptr;  // parent transform when the depth was taken
+    std::uint64_t stamp_ = 0;            // transform stamp that the body's pose matches
+    const Transform* parent_ = nullptr;  // parent when the depth was taken
     int depth_ = 0;
 };
 

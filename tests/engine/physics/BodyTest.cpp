@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Joint2D.h"
-#include "engine/physics/PhysicsFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot {
 namespace {
@@ -64,6 +64,20 @@ TEST_F(Body, MovingTheTransformTeleportsTheBody) {
     EXPECT_NEAR(Rb(ball)->body()->GetPosition().x, 5, 1e-5f);
     EXPECT_NEAR(Rb(ball)->rotation(), 90, 1e-3f);
 
+    // A body that has spun round keeps its winding when game code moves it:
+    // joint limits compare accumulated angles.
+    Rb(ball)->SetAngularVelocity(3600);
+    Steps(50);
+    const float wound = Rb(ball)->body()->GetAngle();
+    EXPECT_GT(wound, 50);
+    Rb(ball)->SetAngularVelocity(0);
+    ball->transform().SetPosition({5, 3});
+    Steps(1);
+    EXPECT_NEAR(Rb(ball)->body()->GetAngle(), wound, 1e-3f);
+    ball->transform().SetRotationZ(ball->transform().rotationZ() + 10);
+    Steps(1);
+    EXPECT_NEAR(Rb(ball)->body()->GetAngle(), wound + 10 * kDeg2Rad, 1e-3f);
+
     // The parent of a body moves: the body goes with it.
     GameObject* parent = GameObject::Create("parent");
     ball->transform().SetParent(&parent->transform());
@@ -118,6 +132,12 @@ TEST_F(Body, BodyTypeSimulatedAndDeactivation) {
     ASSERT_NE(rb->body(), nullptr);
     EXPECT_EQ(ball->GetComponent<Collider2D>()->attachedRigidbody(), rb);
     EXPECT_EQ(rb->velocity(), (Vec2{3, 0})) << "the body comes back as it left";
+
+    auto* col = ball->GetComponent<Collider2D>();
+    col->SetEnabled(false);
+    EXPECT_FALSE(physics().OverlapPoint(rb->position()));
+    col->SetEnabled(true);
+    EXPECT_EQ(physics().OverlapPoint(rb->position()), col);
 }
 
 TEST_F(Body, ColliderAddedBeforeItsBodyMovesOntoIt) {
@@ -131,6 +151,23 @@ TEST_F(Body, ColliderAddedBeforeItsBodyMovesOntoIt) {
     EXPECT_TRUE(col->isAttached()) << "the collider becomes static";
     Steps(3);
     EXPECT_EQ(go->transform().position().y, 0);
+}
+
+TEST_F(Body, AColliderMovedUnderAnotherBodyJoinsIt) {
+    physics().SetGravity({0, 0});
+    GameObject* a = Ball("a", {0, 0});
+    GameObject* b = Ball("b", {5, 0});
+    GameObject* knob = GameObject::Create("knob", &a->transform());
+    auto* col = knob->AddComponent<CircleCollider2D>();
+    ASSERT_EQ(col->attachedRigidbody(), Rb(a));
+    knob->transform().SetParent(&b->transform());
+    Steps(1);
+    EXPECT_EQ(col->attachedRigidbody(), Rb(b));
+    EXPECT_EQ(Rb(a)->attachedColliders().size(), 1u);
+    knob->transform().SetParent(nullptr);
+    Steps(1);
+    EXPECT_EQ(col->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(col->isAttached());
 }
 
 TEST_F(Body, NonFiniteValuesAreRefusedWithAnError) {

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot {
 namespace {
@@ -130,6 +131,17 @@ TEST_F(Contacts, IgnoredPairsNeverTouchAndTouchAgainWhenRestored) {
     physics().IgnoreCollision(*ballCol, *floorCol, true);
     Steps(1);
     EXPECT_EQ(ballHooks->Count("exit"), 1);
+
+    // Pairs go with their colliders, even one that never woke.
+    GameObject* sleeper = GameObject::Create("sleeper");
+    sleeper->SetActive(false);
+    auto* asleep = sleeper->AddComponent<CircleCollider2D>();
+    physics().IgnoreCollision(*asleep, *floorCol);
+    physics().IgnoreCollision(*asleep, *ballCol);
+    Destroy(sleeper);
+    Steps(1);
+    DestroyImmediate(ball);
+    EXPECT_FALSE(physics().GetIgnoreCollision(*floorCol, *floorCol));
 }
 
 TEST_F(Contacts, TheLayerMatrixSeparatesLayers) {
@@ -159,6 +171,18 @@ TEST_F(Contacts, TriggersSenseWithoutPushing) {
     Steps(20);
     EXPECT_LT(ball->transform().position().y, -1.5f);
     EXPECT_EQ(ballHooks->Count("trigger exit"), 1);
+}
+
+TEST_F(Contacts, TurningATouchingColliderIntoATriggerEndsOneKindAndBeginsTheOther) {
+    Steps(10);
+    ASSERT_EQ(ballHooks->Count("enter"), 1);
+    floor->GetComponent<Collider2D>()->SetIsTrigger(true);
+    Steps(1);
+    EXPECT_EQ(ballHooks->Count("exit"), 1);
+    EXPECT_EQ(ballHooks->Count("trigger enter"), 1);
+    int stays = ballHooks->Count("stay");
+    Steps(1);
+    EXPECT_EQ(ballHooks->Count("stay"), stays) << "no collision stays once it is a trigger";
 }
 
 TEST_F(Contacts, DestroyingFromInsideAHookIsSafe) {
@@ -191,6 +215,15 @@ TEST_F(Contacts, DestroyingFromInsideAHookIsSafe) {
         if (Ref<GameObject> alive = GameObject::Find("drop")) DestroyImmediate(alive.get());
         Steps(2);
     }
+}
+
+TEST_F(Contacts, AHookThatThrowsIsLoggedAndTheOthersStillHear) {
+    floorHooks->onEnter = [](const Collision2D&) { throw std::runtime_error("spikes misfired"); };
+    LogCapture log;
+    Steps(10);
+    EXPECT_TRUE(log.Contains("OnCollisionEnter2D of Hooks on 'floor' threw: spikes misfired"));
+    EXPECT_EQ(ballHooks->Count("enter"), 1);
+    EXPECT_GT(floorHooks->Count("stay"), 0);
 }
 
 TEST_F(Contacts, EdgePointsRefreshedInPlaceKeepTheContact) {

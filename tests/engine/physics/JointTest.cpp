@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Joint2D.h"
-#include "engine/physics/PhysicsFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot {
 namespace {
@@ -125,6 +126,42 @@ TEST_F(Joints, RemovingABodyRemovesItsJointsSafely) {
     DestroyImmediate(b);
     EXPECT_FALSE(weld->isHolding());
     Steps(2);
+}
+
+TEST_F(Joints, ASpringRopeCarriesAWeightWithoutStretching) {
+    const int n = 20;
+    const float gap = 0.2f, half = (n + 1) * gap / 2;
+    GameObject* left = Ball("left", {-half, 0}, 0.1f, RigidbodyType2D::Static);
+    GameObject* right = Ball("right", {half, 0}, 0.1f, RigidbodyType2D::Static);
+    auto spring = [&](GameObject* on, Rigidbody2D* to) {
+        auto* j = on->AddComponent<SpringJoint2D>();
+        j->SetFrequency(40);
+        j->SetDistance(gap);
+        j->SetAutoConfigureDistance(false);
+        j->SetConnectedBody(to);
+        return j;
+    };
+    std::vector<SpringJoint2D*> links;
+    Rigidbody2D* previous = Rb(left);
+    for (int i = 0; i < n; ++i) {
+        GameObject* piece = Ball("piece", {-half + gap * (i + 1), 0}, 0.05f);
+        Rb(piece)->SetMass(50);
+        links.push_back(spring(piece, previous));
+        previous = Rb(piece);
+    }
+    links.push_back(spring(right, previous));
+    GameObject* weight = Ball("weight", {0, -1}, 0.3f);
+    Rb(weight)->SetMass(80);
+    weight->AddComponent<HingeJoint2D>()->SetConnectedBody(links[n / 2]->attachedRigidbody());
+
+    Steps(500);
+    for (SpringJoint2D* j : links) {
+        Vec2 a = WorldAnchor(*j), b = WorldConnectedAnchor(*j);
+        ASSERT_TRUE(std::isfinite(a.x) && std::isfinite(a.y));
+        EXPECT_LT(Vec2::Distance(a, b), gap * 1.25f);
+    }
+    EXPECT_LT(weight->transform().position().y, -1) << "the weight hangs below the rope";
+    EXPECT_LT(std::fabs(Rb(weight)->velocity().y), 0.5f) << "and has settled";
 }
 
 TEST_F(Joints, AJointNeedsItsOwnBody) {

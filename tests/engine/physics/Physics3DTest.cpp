@@ -37,7 +37,7 @@ TEST_F(Physics3DTest, RaysEnterRotatedScaledBoxesAndSpheres) {
 
 TEST_F(Physics3DTest, OverlapSphereHonoursMaskTriggersAndCap) {
     for (int i = 0; i < 5; ++i) {
-        GameObject* go = GameObject::Create("s" + std::to_string(i));
+        GameObject* go = GameObject::Create(std::string(1, 's').append(std::to_string(i)));
         go->transform().SetPosition({static_cast<float>(i), 0, 0});
         go->AddComponent<SphereCollider>()->radius = 0.25f;
         go->layer = i;

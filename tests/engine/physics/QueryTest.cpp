@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/PhysicsFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot {
 namespace {
@@ -94,6 +94,8 @@ TEST_F(Queries, OverlapCircleAndCircleCast) {
     EXPECT_EQ(Names(hits), (List{"near", "mid", "far"}));
     EXPECT_NEAR(hits[0].distance, 1.25f, 0.02f);
     EXPECT_NEAR(hits[1].distance, 3.25f, 0.02f);
+    EXPECT_NEAR(hits[0].point.x, 1.5f, 0.02f);
+    EXPECT_NEAR(hits[0].normal.x, -1, 1e-3f);
     // A circle that starts overlapping reports that collider at distance 0.
     hits = physics().CircleCastAll({1.4f, 0}, 0.25f, {0, 1}, 5, kAllLayers);
     ASSERT_EQ(Names(hits), (List{"near"}));
