@@ -158,8 +158,7 @@ void Engine::RunFrame(double realDt) {
 
     scenes_.ProcessPending();
     Input::BeginFrame();
-    for (auto& s : systems_)
-        s->BeginFrame();
+    ForEachSystem([](EngineSystem& s) { s.BeginFrame(); });
 
     RunPendingStarts();
     RunFixedSteps(frameTime);
@@ -170,15 +169,13 @@ void Engine::RunFrame(double realDt) {
     Dispatch(kUpdate);
     scheduler_.Run(SequenceScheduler::Stage::AfterUpdate);
     Dispatch(kLate);
-    for (auto& s : systems_)
-        s->Render();
+    ForEachSystem([](EngineSystem& s) { s.Render(); });
     scheduler_.Run(SequenceScheduler::Stage::EndOfFrame);
 
     PurgeDestroyed();
     scheduler_.Compact();
     CompactLists();
-    for (auto& s : systems_)
-        s->EndFrame();
+    ForEachSystem([](EngineSystem& s) { s.EndFrame(); });
 }
 
 void Engine::RunFixedSteps(double frameTime) {
@@ -203,8 +200,7 @@ void Engine::RunFixedSteps(double frameTime) {
         Time::time = Time::fixedTime = fixedTime_;
         Time::deltaTime = dt;
         Dispatch(kFixed);
-        for (auto& s : systems_)
-            s->FixedStep(dt);
+        ForEachSystem([dt](EngineSystem& s) { s.FixedStep(dt); });
         scheduler_.Run(SequenceScheduler::Stage::FixedStep);
         Time::inFixedTimeStep = false;
         RunPendingStarts();

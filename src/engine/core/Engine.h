@@ -111,6 +111,13 @@ class Engine {
     friend class GameObject;
     enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
 
+    // A system may be added while the systems run (physics joins at its first
+    // body); it takes part from the next call on.
+    template <class F>
+    void ForEachSystem(F&& f) {
+        const std::size_t count = systems_.size();
+        for (std::size_t i = 0; i < count; ++i) f(*systems_[i]);
+    }
     void RunPendingStarts();
     void RunFixedSteps(double frameGameTime);
     void Dispatch(List list);
