@@ -158,8 +158,8 @@ void Engine::RunFrame(double realDt) {
 
     scenes_.ProcessPending();
     Input::BeginFrame();
-    for (auto& s : systems_)
-        s->BeginFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->BeginFrame();
 
     RunPendingStarts();
     RunFixedSteps(frameTime);
@@ -170,15 +170,15 @@ void Engine::RunFrame(double realDt) {
     Dispatch(kUpdate);
     scheduler_.Run(SequenceScheduler::Stage::AfterUpdate);
     Dispatch(kLate);
-    for (auto& s : systems_)
-        s->Render();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->Render();
     scheduler_.Run(SequenceScheduler::Stage::EndOfFrame);
 
     PurgeDestroyed();
     scheduler_.Compact();
     CompactLists();
-    for (auto& s : systems_)
-        s->EndFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->EndFrame();
 }
 
 void Engine::RunFixedSteps(double frameTime) {
@@ -203,8 +203,8 @@ void Engine::RunFixedSteps(double frameTime) {
         Time::time = Time::fixedTime = fixedTime_;
         Time::deltaTime = dt;
         Dispatch(kFixed);
-        for (auto& s : systems_)
-            s->FixedStep(dt);
+        for (std::size_t i = 0; i < systems_.size(); ++i)
+            systems_[i]->FixedStep(dt);
         scheduler_.Run(SequenceScheduler::Stage::FixedStep);
         Time::inFixedTimeStep = false;
         RunPendingStarts();

@@ -56,6 +56,8 @@ class Engine {
     SequenceScheduler& scheduler() { return scheduler_; }
     const EngineOptions& options() const { return options_; }
 
+    // Safe from inside a system's hook or a hook it dispatches (a contact
+    // hook making the first sound adds the audio system mid-step).
     template <class T>
     T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
