@@ -1,5 +1,6 @@
 #include "content/Game.h"
 
+#include "content/Sounds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -12,6 +13,7 @@ void BuildMainScene(Scene&) {
     cam->tag = kTagMainCamera;
     cam->transform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>();
+    BuildSoundObjects();
 }
 
 }  // namespace
