@@ -1,7 +1,9 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <vector>
@@ -232,6 +234,29 @@ TEST_F(Audio, ABadClipIsRefusedAndASourceWithoutOneDoesNothing) {
     EXPECT_FALSE(s->isPlaying());
     Frames(2);
     EXPECT_EQ(system->playingVoices(), 0);
+}
+
+// The device path: SDL's dummy driver pulls the mix from its own thread at
+// the pace of real time, while the game thread changes sources every frame.
+TEST(AudioDevice, TheCallbackPlaysWhatTheGameThreadHandsOver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Engine engine;
+    AudioSystem& system = engine.AddSystem(std::make_unique<AudioSystem>(true));
+    if (!system.hasDevice()) GTEST_SKIP() << "no SDL audio driver";
+    auto* go = GameObject::Create("source");
+    auto* s = go->AddComponent<AudioSource>();
+    s->clip = SineClip(0.1f);
+    s->Play();
+    engine.RunFrame(1.0 / 60);
+    EXPECT_TRUE(s->isPlaying());
+    // The clip ends 0.1 s of device time after it started; allow a slow machine plenty.
+    for (int i = 0; i < 400 && s->isPlaying(); ++i) {
+        s->volume = 0.5f + 0.001f * static_cast<float>(i);
+        SDL_Delay(5);
+        engine.RunFrame(1.0 / 60);
+    }
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(system.playingVoices(), 0);
 }
 
 // A system may be added while the engine walks its systems: the first sound
