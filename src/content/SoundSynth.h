@@ -118,6 +118,32 @@ class Oscillator {
     float phase_ = 0;
 };
 
+// A sine at one fixed frequency, made by turning a unit vector a fixed angle
+// per sample: no table and no sin per sample, for the long notes of the
+// music. Renormalised now and then so rounding cannot make it drift.
+class Phasor {
+  public:
+    explicit Phasor(float hz) : cos_(std::cos(kTwoPi * hz / kRate)), sin_(std::sin(kTwoPi * hz / kRate)) {}
+    float Next() {
+        const float v = y_;
+        const float x = x_ * cos_ - y_ * sin_;
+        y_ = y_ * cos_ + x_ * sin_;
+        x_ = x;
+        if (++count_ == 4096) {
+            count_ = 0;
+            const float m = 1.0f / std::sqrt(x_ * x_ + y_ * y_);
+            x_ *= m;
+            y_ *= m;
+        }
+        return v;
+    }
+
+  private:
+    float cos_, sin_;
+    float x_ = 1, y_ = 0;
+    int count_ = 0;
+};
+
 // State-variable filter (trapezoidal), stable under per-sample cutoff sweeps.
 class Filter {
   public:

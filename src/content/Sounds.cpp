@@ -28,21 +28,20 @@ float Midi(int note) {
 // A struck bar: a warm fundamental and a quick bright overtone.
 Buffer Marimba(float hz, float seconds, float decay) {
     Buffer b = Silence(seconds);
-    Oscillator a, c;
+    Phasor a(hz), c(hz * 3.93f);
     Envelope ea(0.002f, decay), ec(0.001f, 0.05f);
     for (float& s : b)
-        s = a.Sine(hz) * ea.Next() + 0.25f * c.Sine(hz * 3.93f) * ec.Next();
+        s = a.Next() * ea.Next() + 0.25f * c.Next() * ec.Next();
     return b;
 }
 
 // A small bell: partials at the ratios of a glockenspiel bar.
 Buffer Bell(float hz, float seconds, float decay) {
     Buffer b = Silence(seconds);
-    Oscillator a, c, d;
+    Phasor a(hz), c(hz * 2.76f), d(hz * 5.4f);
     Envelope ea(0.002f, decay), ec(0.001f, decay * 0.4f), ed(0.001f, decay * 0.15f);
     for (float& s : b)
-        s = a.Sine(hz) * ea.Next() + 0.3f * c.Sine(hz * 2.76f) * ec.Next() +
-            0.12f * d.Sine(hz * 5.4f) * ed.Next();
+        s = a.Next() * ea.Next() + 0.3f * c.Next() * ec.Next() + 0.12f * d.Next() * ed.Next();
     return b;
 }
 
@@ -62,7 +61,7 @@ Buffer Tick(float hz, float decay, float seconds) {
 Buffer RopeCreak() {
     Buffer b = Silence(0.32f);
     Noise n(11);
-    Filter f1, f2;
+    Filter f1, f2, lp;
     float next = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = Seconds(i);
@@ -71,10 +70,10 @@ Buffer RopeCreak() {
             impulse = 0.6f + 0.4f * n.Unit();
             next += 1.0f / ((30.0f + 160.0f * t) * (0.8f + 0.4f * n.Unit()));
         }
-        const float x = impulse + 0.03f * n();
+        const float x = impulse + 0.01f * n();
         const float y =
-            f1.Band(x, 850.0f + 150.0f * std::sin(kTwoPi * 3.0f * t), 10) + 0.6f * f2.Band(x, 1900.0f, 8);
-        b[i] = y * AttackDecay(t, 0.06f, 0.11f);
+            f1.Band(x, 600.0f + 120.0f * std::sin(kTwoPi * 3.0f * t), 10) + 0.5f * f2.Band(x, 1300.0f, 8);
+        b[i] = 40.0f * lp.Low(y, 2500) * AttackDecay(t, 0.06f, 0.11f);
     }
     MixInto(b, Pluck(196.0f, 0.3f, 0.06f, 12), 0, 0.08f);
     Finish(b, -11, 0.05f);
@@ -85,9 +84,12 @@ Buffer RopeConnect() {
     Buffer b = Pluck(392.0f, 0.5f, 0.16f, 21);
     MixInto(b, Pluck(587.3f, 0.45f, 0.1f, 22), 0.0f, 0.35f);
     Oscillator thunk;
+    Filter soft;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = Seconds(i);
-        b[i] += 0.5f * thunk.Sine(Glide(t, 170, 95, 0.08f)) * AttackDecay(t, 0.002f, 0.05f);
+        // Rounded off: a bare plucked string is too bright for a sound heard this often.
+        b[i] = soft.Low(b[i], 3000) +
+               0.5f * thunk.Sine(Glide(t, 170, 95, 0.08f)) * AttackDecay(t, 0.002f, 0.05f);
     }
     Finish(b, -4, 0.06f);
     return b;
@@ -115,8 +117,9 @@ Buffer Snip() {
         const float t = Seconds(i);
         const float exc =
             n() * (AttackDecay(t, 0.0005f, 0.004f) + 0.7f * AttackDecay(t - 0.055f, 0.0005f, 0.004f));
-        b[i] = f1.Band(exc, 5200, 6) + 0.5f * f2.Band(exc, 7600, 8) + 0.3f * f3.High(exc, 3000) +
-               0.25f * low.Sine(Glide(t, 140, 90, 0.05f)) * AttackDecay(t, 0.001f, 0.03f);
+        const float blades =
+            f1.Band(exc, 4200, 6) + 0.5f * f2.Band(exc, 6300, 8) + 0.15f * f3.High(exc, 3000);
+        b[i] = 3.0f * blades + 0.06f * low.Sine(Glide(t, 140, 90, 0.05f)) * AttackDecay(t, 0.001f, 0.03f);
     }
     Finish(b, -5, 0.03f);
     return b;
@@ -239,7 +242,7 @@ Buffer Whoosh() {
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = Seconds(i);
         const float s = std::sin(std::numbers::pi_v<float> * t / 0.6f);
-        const float centre = 350.0f + 1900.0f * s * s;
+        const float centre = 350.0f + 1400.0f * s * s;
         const float env = AttackDecay(t, 0.2f, 0.15f);
         b[i] = (f.Band(n(), centre, 1.8f) + 0.6f * roar.Low(roarNoise(), 220)) * env +
                0.3f * hp.High(Crackle(sparks, 0.003f), 2500) * env;
@@ -388,15 +391,15 @@ Buffer MenuMusic() {
             // Detuned pairs of sines with a slow swell and a long release into the next bar.
             Buffer& pad = it->second;
             pad = Silence(padSeconds);
-            Oscillator a, c;
             const float hz = Midi(note);
+            Phasor a(hz * 1.0017f), c(hz * 0.9983f);
             const auto held = static_cast<std::size_t>(Frames(kBar));
             const float fall = std::exp(-1.0f / (0.4f * kRate));
             float release = 1.0f;
             for (std::size_t i = 0; i < pad.size(); ++i) {
                 const float swell = std::min(1.0f, Seconds(i) / 0.7f);
                 if (i >= held) release *= fall;
-                pad[i] = (a.Sine(hz * 1.0017f) + c.Sine(hz * 0.9983f)) * swell * release;
+                pad[i] = (a.Next() + c.Next()) * swell * release;
             }
         }
         return it->second;
