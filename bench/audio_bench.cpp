@@ -27,9 +27,9 @@ void BM_MixBlock(benchmark::State& state) {
         renderer.Render(out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["block_share"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1024.0 / 48000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Items are output frames: 48 k per second is real time, so items/s over
+    // 48 k is how many times faster than real time the mix runs.
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
 BENCHMARK(BM_MixBlock)->Arg(1)->Arg(8)->Arg(32);
 

@@ -82,6 +82,11 @@ void AudioRenderer::Render(float* out, int frames) {
         if (!v.ended) Mix(v, out, frames);
 }
 
+void AudioRenderer::Advance(int frames) {
+    for (auto& v : voices_)
+        if (!v.ended) Mix(v, nullptr, frames);
+}
+
 void AudioRenderer::Mix(Voice& v, float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const float* data = clip.data();
@@ -106,14 +111,16 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
             if (v.gain == 0.0f && rampLeft == 0) return;
             continue;
         }
-        const int i0 = static_cast<int>(v.position);
-        const float frac = static_cast<float>(v.position - i0);
-        const int i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : -1);
-        for (int c = 0; c < kChannels; ++c) {
-            const int sc = ch == 1 ? 0 : c;
-            const float s0 = data[i0 * ch + sc];
-            const float s1 = i1 >= 0 ? data[i1 * ch + sc] : 0.0f;
-            out[i * kChannels + c] += (s0 + (s1 - s0) * frac) * v.gain;
+        if (out) {
+            const int i0 = static_cast<int>(v.position);
+            const float frac = static_cast<float>(v.position - i0);
+            const int i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : -1);
+            for (int c = 0; c < kChannels; ++c) {
+                const int sc = ch == 1 ? 0 : c;
+                const float s0 = data[i0 * ch + sc];
+                const float s1 = i1 >= 0 ? data[i1 * ch + sc] : 0.0f;
+                out[i * kChannels + c] += (s0 + (s1 - s0) * frac) * v.gain;
+            }
         }
         v.position += v.rate;
         if (v.position >= n) {

@@ -38,6 +38,9 @@ class AudioRenderer {
 
     // Overwrites `out` with `frames` stereo frames of the mix.
     void Render(float* out, int frames);
+    // Moves every voice on as Render would, to the same sample, without
+    // mixing: for headless runs that nobody listens to.
+    void Advance(int frames);
 
   private:
     struct Voice {

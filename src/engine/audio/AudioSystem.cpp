@@ -204,10 +204,14 @@ void AudioSystem::RenderOffline(double seconds) {
     const int frames = static_cast<int>(pendingFrames_);
     pendingFrames_ -= frames;
     if (frames > 0) {
-        block_.resize(static_cast<std::size_t>(frames) * kChannels);
+        const bool heard = tap_ || capture_.isOpen();
+        if (heard) block_.resize(static_cast<std::size_t>(frames) * kChannels);
         {
             std::lock_guard guard(lock_);
-            renderer_.Render(block_.data(), frames);
+            if (heard)
+                renderer_.Render(block_.data(), frames);
+            else
+                renderer_.Advance(frames);
             ReadBack();
         }
         if (tap_) tap_(block_.data(), frames);
