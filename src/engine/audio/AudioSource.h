@@ -26,6 +26,7 @@ class AudioSource : public Component {
 
     // Plays from the start, or from where `SetTime` put the play head; a
     // source that is playing starts again. Does nothing without a clip.
+    // Changing `clip` while playing stops the source at the end of the frame.
     void Play();
     void Stop();
     // True from Play until Stop or the end of a clip that does not loop; the
@@ -42,8 +43,9 @@ class AudioSource : public Component {
   private:
     friend class AudioSystem;
 
-    std::uint64_t voice_ = 0;  // the voice playing now, 0 for none
-    double position_ = 0;      // clip frames, as of the last frame (or the start position)
+    std::uint64_t voice_ = 0;               // the voice playing now, 0 for none
+    const AudioClip* voiceClip_ = nullptr;  // what that voice plays, for identity only
+    double position_ = 0;                   // clip frames, as of the last frame (or the start position)
     bool playing_ = false;
     bool startPending_ = false;
     bool stopPending_ = false;

@@ -157,9 +157,12 @@ void AudioSystem::Push() {
         }
         if (!s->playing_ && !s->startPending_) continue;
         const AudioClip* clip = s->clip.get();
-        if (!clip) {  // the clip was taken away while playing
+        // A source whose clip is taken away or swapped while it plays stops:
+        // the voice would otherwise go on with the old sound at the new one's rate.
+        if (!clip || (s->voice_ && !s->startPending_ && clip != s->voiceClip_)) {
             if (s->voice_) renderer_.Stop(s->voice_);
             s->voice_ = 0;
+            s->position_ = 0;
             s->playing_ = s->startPending_ = s->seekPending_ = false;
             continue;
         }
@@ -172,6 +175,7 @@ void AudioSystem::Push() {
         if (s->startPending_) {
             s->voice_ = nextVoice_++;
             renderer_.Start(s->voice_, s->clip, s->position_, gain, rate, s->loop);
+            s->voiceClip_ = clip;
             s->startPending_ = false;
             s->seekPending_ = false;
         } else {

@@ -223,7 +223,7 @@ TEST_F(Audio, ACaptureRecordsTheMixAsAWaveFile) {
     EXPECT_TRUE(log.Contains("cannot create"));
 }
 
-TEST_F(Audio, ABadClipIsRefusedAndASourceWithoutOneDoesNothing) {
+TEST_F(Audio, BadClipsAreRefusedAndOnlyTheClipASourceStartedWithPlays) {
     LogCapture log;
     EXPECT_FALSE(AudioClip::Create("three", 3, kRate, std::vector<float>(9)));
     EXPECT_FALSE(AudioClip::Create("odd", 2, kRate, std::vector<float>(3)));
@@ -234,6 +234,16 @@ TEST_F(Audio, ABadClipIsRefusedAndASourceWithoutOneDoesNothing) {
     EXPECT_FALSE(s->isPlaying());
     Frames(2);
     EXPECT_EQ(system->playingVoices(), 0);
+
+    s->clip = SineClip(1.0f);
+    s->Play();
+    Frames(2);
+    s->clip = SineClip(1.0f, 0.5f, 24000);
+    Frames(1);
+    EXPECT_FALSE(s->isPlaying()) << "a clip swapped under a playing source stops it";
+    s->Play();
+    Frames(30);
+    EXPECT_NEAR(s->time(), 0.5f, 1e-3f) << "and the new clip plays at its own rate";
 }
 
 // The device path: SDL's dummy driver pulls the mix from its own thread at
