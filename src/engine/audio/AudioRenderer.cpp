@@ -77,9 +77,18 @@ void AudioRenderer::Collect(std::vector<AudioClipPtr>& released) {
 }
 
 void AudioRenderer::Render(float* out, int frames) {
-    std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
+    const std::size_t count = static_cast<std::size_t>(frames) * kChannels;
+    std::memset(out, 0, sizeof(float) * count);
     for (auto& v : voices_)
         if (!v.ended) Mix(v, out, frames);
+    // A pile-up of loud sounds bends softly into full scale instead of
+    // clipping hard; everything below the knee passes untouched.
+    constexpr float kKnee = 0.8f;
+    constexpr float kRoom = 1.0f - kKnee;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float a = std::fabs(out[i]);
+        if (a > kKnee) out[i] = std::copysign(kKnee + kRoom * std::tanh((a - kKnee) / kRoom), out[i]);
+    }
 }
 
 void AudioRenderer::Advance(int frames) {

@@ -36,7 +36,8 @@ class AudioRenderer {
     void Collect(std::vector<AudioClipPtr>& released);
     int voiceCount() const { return static_cast<int>(voices_.size()); }
 
-    // Overwrites `out` with `frames` stereo frames of the mix.
+    // Overwrites `out` with `frames` stereo frames of the mix, never beyond
+    // full scale: above 0.8 the sum is bent softly towards 1.
     void Render(float* out, int frames);
     // Moves every voice on as Render would, to the same sample, without
     // mixing: for headless runs that nobody listens to.
