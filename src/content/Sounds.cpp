@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "audio/MenuMusic.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundObjPool.h"
 #include "content/SoundSynth.h"
@@ -362,7 +363,7 @@ Buffer BackBlips() {
 // Four bars of I–vi–IV–V at 92 beats a minute: a soft pad, a plucked bass
 // and a music-box line. Tails past the end are folded onto the start, so the
 // loop point is seamless.
-Buffer MenuMusic() {
+Buffer MenuLoop() {
     constexpr float kBeat = 60.0f / 92.0f;
     constexpr float kBar = 4 * kBeat;
     constexpr int kBars = 4;
@@ -473,7 +474,7 @@ GameSounds Synthesise() {
     s.fireBall = Clip("fireBall", Whoosh());
     s.fireBallImpact = Clip("fireBallImpact", Fwoomp());
     s.stickingToGlue = Clip("stickingToGlue", Splotch());
-    s.menuMusic = Clip("menuMusic", MenuMusic());
+    s.menuMusic = Clip("menuMusic", MenuLoop());
     return s;
 }
 
@@ -583,6 +584,7 @@ SoundManager* BuildSoundObjects() {
     music->outputAudioMixerGroup = mixer.FindGroup("Music");
     music->loop = true;
     music->playOnAwake = true;
+    music->gameObject().AddComponent<MenuMusic>()->music = music;
     return manager;
 }
 

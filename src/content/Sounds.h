@@ -31,9 +31,9 @@ const GameSounds& GetGameSounds();
 void BuildGameMixer(AudioMixer& mixer);
 
 // In the scene being built: the sound manager with all its slots, the
-// emitter pool, and the quiet music loop. Sounds of the level's physics go
-// through the time-scaled group, so they slow down with the game; drawing,
-// buttons and jingles do not.
+// emitter pool, and the quiet music loop (softer still while a level is loaded). Sounds of the level's
+// physics go through the time-scaled group, so they slow down with the game; drawing, buttons and jingles do
+// not.
 SoundManager* BuildSoundObjects();
 
 }  // namespace knot

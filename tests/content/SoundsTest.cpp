@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "audio/MenuMusic.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundObjPool.h"
 #include "content/AudioOut.h"
@@ -123,6 +124,24 @@ TEST_F(MainSceneSounds, EverySlotHasItsSoundOnTheRightGroup) {
     }
     EXPECT_EQ(clips.size(), 21u);
     EXPECT_TRUE(SoundObjPool::Instance);
+}
+
+TEST_F(MainSceneSounds, TheMusicStepsBackWhileALevelIsLoadedEvenWithTimeFrozen) {
+    auto* music = FindObjectOfType<MenuMusic>();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->music && music->music->isPlaying() && music->music->loop);
+    bool level = false;
+    SoundObj::levelLoaded = [&level] { return level; };
+    EXPECT_FLOAT_EQ(music->music->volume, music->menuVolume);
+    level = true;
+    Time::timeScale = 0;
+    Frames(45);  // half the glide
+    EXPECT_NEAR(music->music->volume, (music->menuVolume + music->inLevelVolume) / 2, 0.02f);
+    Frames(60);
+    EXPECT_FLOAT_EQ(music->music->volume, music->inLevelVolume);
+    level = false;
+    Frames(120);
+    EXPECT_FLOAT_EQ(music->music->volume, music->menuVolume);
 }
 
 TEST_F(MainSceneSounds, ARecordingHoldsTheMusicAndTheSoundsPlayed) {
