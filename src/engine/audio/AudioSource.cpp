@@ -24,7 +24,8 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::Play() {
-    if (!clip || clip->samples() == 0) return;
+    // An inactive object stays silent: deactivation is how the game stops sounds.
+    if (!clip || clip->samples() == 0 || !isActiveAndEnabled()) return;
     AudioSystem::Get().Register(this);
     if (playing_) position_ = 0;  // starting again means from the top
     if (voice_) stopPending_ = true;

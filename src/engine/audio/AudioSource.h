@@ -25,7 +25,8 @@ class AudioSource : public Component {
     ~AudioSource() override;
 
     // Plays from the start, or from where `SetTime` put the play head; a
-    // source that is playing starts again. Does nothing without a clip.
+    // source that is playing starts again. Does nothing without a clip or on
+    // an inactive object.
     // Changing `clip` while playing stops the source at the end of the frame.
     void Play();
     void Stop();

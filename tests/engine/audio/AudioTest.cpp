@@ -154,7 +154,8 @@ TEST_F(Audio, AGroupAtPitchZeroHoldsItsVoicesSilentUntilItMovesAgain) {
 TEST_F(Audio, SourcesPlayWhenActivatedStopWhenDeactivatedAndLoop) {
     AudioSource* s = Source(SineClip(0.25f), sfx, false);
     s->loop = true;
-    EXPECT_FALSE(s->isPlaying());
+    s->Play();
+    EXPECT_FALSE(s->isPlaying()) << "an inactive source stays silent";
     s->gameObject().SetActive(true);
     EXPECT_TRUE(s->isPlaying()) << "playing from the activation on, before any sample is mixed";
     Frames(30);
