@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "content/AudioOut.h"
 #include "content/Game.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "  --shot-at N     with --screenshot: write frame N instead of the last\n"
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
+    "  --audio-out F   record everything the game plays into the WAV file F\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n";
 
@@ -43,6 +45,7 @@ struct Options {
     std::filesystem::path screenshot;
     bool report = false;
     knot::GameOptions game;
+    std::filesystem::path audioOut;
 };
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -88,6 +91,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             auto v = value("--data-dir");
             if (!v) return 2;
             o.engine.dataDir = std::string(*v);
+        } else if (a == "--audio-out") {
+            auto v = value("--audio-out");
+            if (!v) return 2;
+            o.audioOut = std::string(*v);
         } else if (a == "--tap") {
             o.game.tap = true;
         } else if (a == "--level") {
@@ -241,6 +248,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         knot::Engine engine(options.engine);
+        if (!options.audioOut.empty() && !knot::EnableAudioCapture(options.audioOut)) return 1;
         auto& render = engine.AddSystem(std::make_unique<knot::RenderSystem>());
         knot::RegisterGameScenes(engine, options.game);
         engine.sceneManager().LoadScene(0);
@@ -248,6 +256,7 @@ int main(int argc, char** argv) {
         code = options.engine.headless ? RunHeadless(engine, options, shooter)
                                        : RunWindowed(engine, options, render, shooter);
         if (!shooter.Finish(engine) && code == 0) code = 1;
+        if (!options.audioOut.empty() && !knot::FinishAudioCapture() && code == 0) code = 1;
         if (options.report) std::cout << knot::BuildRunReport(engine).dump() << std::endl;
     } catch (const std::exception& e) {
         knot::Log::Error("fatal: ", e.what());

@@ -1,10 +1,13 @@
 #include "content/MainScene.h"
 
 #include "content/SampleShapes.h"
+#include "content/Sounds.h"
 
+#include "audio/SoundObj.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "flow/GameManager.h"
+#include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "flow/TimeManager.h"
 
@@ -17,6 +20,9 @@ void BuildMainScene(Scene&) {
     auto* menuCamera = camObject->AddComponent<Camera>();
     menuCamera->orthographicSize = 8;
     BuildSampleShapes();
+    BuildSoundObjects();
+    // Level-only sounds stop once no level is loaded.
+    SoundObj::levelLoaded = [] { return static_cast<bool>(LevelManager::Instance); };
 
     auto* managers = GameObject::Create("Managers");
     auto* saveload = managers->AddComponent<SaveLoad>();

@@ -56,6 +56,8 @@ class Engine {
     SequenceScheduler& scheduler() { return scheduler_; }
     const EngineOptions& options() const { return options_; }
 
+    // Safe from inside a system's hook or a hook it dispatches (a contact
+    // hook making the first sound adds the audio system mid-step).
     template <class T>
     T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
@@ -112,11 +114,11 @@ class Engine {
     enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
 
     // A system may be added while the systems run (physics joins at its first
-    // body); it takes part from the next call on.
+    // body, audio at its first sound); walking by index keeps that safe, and
+    // the newcomer takes part in the rest of the walk.
     template <class F>
     void ForEachSystem(F&& f) {
-        const std::size_t count = systems_.size();
-        for (std::size_t i = 0; i < count; ++i) f(*systems_[i]);
+        for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
     }
     void RunPendingStarts();
     void RunFixedSteps(double frameGameTime);

@@ -1,0 +1,145 @@
+#include "engine/audio/AudioRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace knot {
+
+AudioRenderer::AudioRenderer(int sampleRate) : sampleRate_(sampleRate) {
+    voices_.reserve(64);
+}
+
+AudioRenderer::Voice* AudioRenderer::Find(std::uint64_t id) {
+    for (auto& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+const AudioRenderer::Voice* AudioRenderer::Find(std::uint64_t id) const {
+    for (auto& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+void AudioRenderer::Start(std::uint64_t id, AudioClipPtr clip, double position, float gain, double rate,
+                          bool loop) {
+    if (!clip || clip->samples() == 0) return;
+    Voice v;
+    v.id = id;
+    v.position = std::clamp(position, 0.0, static_cast<double>(clip->samples() - 1));
+    v.clip = std::move(clip);
+    v.rate = rate;
+    v.target = gain;
+    // A clip starts from silence at its beginning; anywhere else it would click.
+    v.gain = v.position > 0 ? 0.0f : gain;
+    v.loop = loop;
+    voices_.push_back(std::move(v));
+}
+
+void AudioRenderer::Set(std::uint64_t id, float gain, double rate, bool loop) {
+    if (Voice* v = Find(id); v && !v->stopping) {
+        v->target = gain;
+        v->rate = rate;
+        v->loop = loop;
+    }
+}
+
+void AudioRenderer::Seek(std::uint64_t id, double position) {
+    if (Voice* v = Find(id); v && !v->stopping) {
+        v->position = std::clamp(position, 0.0, static_cast<double>(v->clip->samples() - 1));
+        v->gain = 0;  // ramp in from the new place
+    }
+}
+
+void AudioRenderer::Stop(std::uint64_t id) {
+    if (Voice* v = Find(id)) {
+        v->stopping = true;
+        v->target = 0;
+    }
+}
+
+std::optional<double> AudioRenderer::Position(std::uint64_t id) const {
+    const Voice* v = Find(id);
+    if (!v || v->ended || v->stopping) return std::nullopt;
+    return v->position;
+}
+
+void AudioRenderer::Collect(std::vector<AudioClipPtr>& released) {
+    for (std::size_t i = 0; i < voices_.size();) {
+        if (voices_[i].ended) {
+            released.push_back(std::move(voices_[i].clip));
+            voices_[i] = std::move(voices_.back());
+            voices_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void AudioRenderer::Render(float* out, int frames) {
+    const std::size_t count = static_cast<std::size_t>(frames) * kChannels;
+    std::memset(out, 0, sizeof(float) * count);
+    for (auto& v : voices_)
+        if (!v.ended) Mix(v, out, frames);
+    // A pile-up of loud sounds bends softly into full scale instead of
+    // clipping hard; everything below the knee passes untouched.
+    constexpr float kKnee = 0.8f;
+    constexpr float kRoom = 1.0f - kKnee;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float a = std::fabs(out[i]);
+        if (a > kKnee) out[i] = std::copysign(kKnee + kRoom * std::tanh((a - kKnee) / kRoom), out[i]);
+    }
+}
+
+void AudioRenderer::Advance(int frames) {
+    for (auto& v : voices_)
+        if (!v.ended) Mix(v, nullptr, frames);
+}
+
+void AudioRenderer::Mix(Voice& v, float* out, int frames) {
+    const AudioClip& clip = *v.clip;
+    const float* data = clip.data();
+    const int n = clip.samples();
+    const int ch = clip.channels();
+    // A voice held at rate 0 (time frozen) keeps its place but goes quiet:
+    // a frozen play head would otherwise put a constant offset on the output.
+    const float target = v.rate > 0 ? v.target : 0.0f;
+    const float step = (target - v.gain) / static_cast<float>(kRampFrames);
+    int rampLeft = v.gain == target ? 0 : kRampFrames;
+
+    for (int i = 0; i < frames; ++i) {
+        if (rampLeft > 0) {
+            v.gain += step;
+            if (--rampLeft == 0) v.gain = target;
+        }
+        if (v.stopping && v.gain <= 0.0f) {
+            v.ended = true;
+            return;
+        }
+        if (v.rate <= 0) {
+            if (v.gain == 0.0f && rampLeft == 0) return;
+            continue;
+        }
+        if (out) {
+            const int i0 = static_cast<int>(v.position);
+            const float frac = static_cast<float>(v.position - i0);
+            const int i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : -1);
+            for (int c = 0; c < kChannels; ++c) {
+                const int sc = ch == 1 ? 0 : c;
+                const float s0 = data[i0 * ch + sc];
+                const float s1 = i1 >= 0 ? data[i1 * ch + sc] : 0.0f;
+                out[i * kChannels + c] += (s0 + (s1 - s0) * frac) * v.gain;
+            }
+        }
+        v.position += v.rate;
+        if (v.position >= n) {
+            if (!v.loop) {
+                v.ended = true;
+                return;
+            }
+            v.position = std::fmod(v.position, static_cast<double>(n));
+        }
+    }
+}
+
+}  // namespace knot

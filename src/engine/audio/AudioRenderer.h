@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace knot {
+
+// The voices being heard and the sample loop that mixes them to interleaved
+// stereo. Knows nothing of sources or groups: the audio system hands it one
+// gain and one rate per voice. Not thread-safe by itself: the caller runs
+// every call under one lock. Render neither allocates nor frees, so it may
+// run on the audio thread; voices that end stay until Collect (game thread).
+class AudioRenderer {
+  public:
+    static constexpr int kChannels = 2;
+    // Gain changes, starts at an offset and stops glide over this many output
+    // frames (about 5 ms) instead of clicking.
+    static constexpr int kRampFrames = 256;
+
+    explicit AudioRenderer(int sampleRate);
+
+    int sampleRate() const { return sampleRate_; }
+
+    // `position` is in clip frames; `rate` is clip frames per output frame.
+    void Start(std::uint64_t id, AudioClipPtr clip, double position, float gain, double rate, bool loop);
+    void Set(std::uint64_t id, float gain, double rate, bool loop);
+    void Seek(std::uint64_t id, double position);
+    // Fades out and ends; the voice counts as gone at once.
+    void Stop(std::uint64_t id);
+    // The playback position in clip frames, or none once the voice has ended or been stopped.
+    std::optional<double> Position(std::uint64_t id) const;
+    // Removes ended voices; their clips move to `released` so the caller
+    // drops them outside the lock.
+    void Collect(std::vector<AudioClipPtr>& released);
+    int voiceCount() const { return static_cast<int>(voices_.size()); }
+
+    // Overwrites `out` with `frames` stereo frames of the mix, never beyond
+    // full scale: above 0.8 the sum is bent softly towards 1.
+    void Render(float* out, int frames);
+    // Moves every voice on as Render would, to the same sample, without
+    // mixing: for headless runs that nobody listens to.
+    void Advance(int frames);
+
+  private:
+    struct Voice {
+        std::uint64_t id = 0;
+        AudioClipPtr clip;
+        double position = 0;
+        double rate = 1;
+        float gain = 0;    // applied now
+        float target = 0;  // where the ramp goes
+        bool loop = false;
+        bool stopping = false;
+        bool ended = false;
+    };
+    Voice* Find(std::uint64_t id);
+    const Voice* Find(std::uint64_t id) const;
+    void Mix(Voice& v, float* out, int frames);
+
+    int sampleRate_;
+    std::vector<Voice> voices_;
+};
+
+}  // namespace knot
