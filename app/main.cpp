@@ -178,7 +178,7 @@ int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
 
     bool paused = false;
     Clock::time_point last = Clock::now();
-    Clock::time_point deadline = last;
+    Clock::time_point deadline = last;  // when the next frame may start
     while (FramesLeft(engine, o)) {
         window.PumpEvents();
         if (window.quitRequested()) break;
@@ -203,18 +203,18 @@ int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
         last = now;
         engine.RunFrame(dt);
         shooter.AfterFrame(engine);
-        // Vsync paces most displays; this holds faster ones, or a missing vsync, to the target.
-        if (knot::Time::targetFrameRate > 0) {
-            deadline += std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(1.0 / knot::Time::targetFrameRate));
-            Clock::time_point after = Clock::now();
-            if (deadline > after)
-                std::this_thread::sleep_until(deadline);
-            else
-                deadline = after;  // behind: start counting again rather than rush to catch up
-        } else {
-            deadline = Clock::now();
-        }
+        // Vsync paces a display that runs at the target; sleeping as well would
+        // now and then miss a refresh. Faster displays, no vsync, or a driver
+        // that claims vsync but returns at once are held back here.
+        const int target = knot::Time::targetFrameRate;
+        if (target <= 0) continue;
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+        const int hz = window.refreshRate();
+        const Clock::time_point after = Clock::now();
+        const bool vsyncPaces = window.vsync() && hz > 0 && hz <= target + 2 && after - now > period / 2;
+        deadline = vsyncPaces ? after : std::max(deadline + period, now);
+        if (deadline > after) std::this_thread::sleep_until(deadline);
     }
     knot::Input::SetSource(nullptr);
     render.SetBackend(nullptr);

@@ -62,10 +62,19 @@ bool Window::Open(const WindowOptions& options) {
         Close();
         return false;
     }
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::dpi = ddpi;
     UpdateSizes();
     return true;
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 void Window::Close() {

@@ -66,9 +66,8 @@ void SdlRenderBackend::DrawRun(const DrawList& frame, const DrawCommand& cmd) {
     if (cmd.indexCount <= 0) return;
     if (SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                            frame.indices.data() + cmd.firstIndex, cmd.indexCount) != 0) {
-        static bool warned = false;
-        if (!warned) Log::Error("SDL_RenderGeometry failed: ", SDL_GetError());
-        warned = true;
+        if (!warnedGeometry_) Log::Error("SDL_RenderGeometry failed: ", SDL_GetError());
+        warnedGeometry_ = true;
     }
 }
 

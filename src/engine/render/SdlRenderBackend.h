@@ -32,6 +32,7 @@ class SdlRenderBackend : public RenderBackend {
     int targetW_ = 0, targetH_ = 0;
     bool masksWork_ = true;
     bool warnedMasks_ = false;
+    bool warnedGeometry_ = false;
     std::vector<SDL_Vertex> vertices_;
 };
 

@@ -35,8 +35,12 @@ bool OwnsEdge(FixedPoint a, FixedPoint b) {
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 std::uint8_t ToByte(float v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);  // lround is slow per pixel
 }
 
 }  // namespace
@@ -109,35 +113,50 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
     const MaskInteraction mode = cmd.mask;
 
     for (int y = y0; y <= y1; ++y) {
-        std::int64_t e0 = rowStart[0], e1 = rowStart[1], e2 = rowStart[2];
-        for (int x = x0; x <= x1; ++x) {
-            if ((e0 + bias[0]) >= 0 && (e1 + bias[1]) >= 0 && (e2 + bias[2]) >= 0) {
-                Color c = c0;
-                if (!flat) {
-                    float w0 = static_cast<float>(e0) * inv, w1 = static_cast<float>(e1) * inv;
-                    float w2 = 1.0f - w0 - w1;
-                    c = {c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
-                         c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
-                }
-                const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
-                float a = std::clamp(c.a, 0.0f, 1.0f);
-                if (toMask) {
-                    mask_[i] += a * (1 - mask_[i]);
-                } else {
-                    if (mode == MaskInteraction::VisibleInsideMask) a *= mask_[i];
-                    if (mode == MaskInteraction::VisibleOutsideMask) a *= 1 - mask_[i];
-                    if (a > 0) {
-                        float* d = &color_[i * 4];
-                        d[0] += (c.r - d[0]) * a;
-                        d[1] += (c.g - d[1]) * a;
-                        d[2] += (c.b - d[2]) * a;
-                        d[3] += (1 - d[3]) * a;
-                    }
+        // Each edge is linear along the row: solve for the span inside all three
+        // rather than test every pixel of a thin triangle's box.
+        std::int64_t first = 0, last = x1 - x0;
+        for (int k = 0; k < 3; ++k) {
+            std::int64_t value = rowStart[k] + bias[k], step = stepX[k];
+            if (step > 0)
+                first = std::max(first, -FloorDiv(value, step));
+            else if (step < 0)
+                last = std::min(last, FloorDiv(value, -step));
+            else if (value < 0)
+                last = -1;
+        }
+        if (first > last) {
+            for (int k = 0; k < 3; ++k)
+                rowStart[k] += stepY[k];
+            continue;
+        }
+        std::int64_t e0 = rowStart[0] + stepX[0] * first, e1 = rowStart[1] + stepX[1] * first;
+        const int xEnd = x0 + static_cast<int>(last);
+        for (int x = x0 + static_cast<int>(first); x <= xEnd; ++x) {
+            Color c = c0;
+            if (!flat) {
+                float w0 = static_cast<float>(e0) * inv, w1 = static_cast<float>(e1) * inv;
+                float w2 = 1.0f - w0 - w1;
+                c = {c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
+                     c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
+            }
+            const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
+            float a = std::clamp(c.a, 0.0f, 1.0f);
+            if (toMask) {
+                mask_[i] += a * (1 - mask_[i]);
+            } else {
+                if (mode == MaskInteraction::VisibleInsideMask) a *= mask_[i];
+                if (mode == MaskInteraction::VisibleOutsideMask) a *= 1 - mask_[i];
+                if (a > 0) {
+                    float* d = &color_[i * 4];
+                    d[0] += (c.r - d[0]) * a;
+                    d[1] += (c.g - d[1]) * a;
+                    d[2] += (c.b - d[2]) * a;
+                    d[3] += (1 - d[3]) * a;
                 }
             }
             e0 += stepX[0];
             e1 += stepX[1];
-            e2 += stepX[2];
         }
         for (int k = 0; k < 3; ++k)
             rowStart[k] += stepY[k];
