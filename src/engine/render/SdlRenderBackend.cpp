@@ -42,6 +42,28 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer)
 SdlRenderBackend::~SdlRenderBackend() {
     if (mask_) SDL_DestroyTexture(mask_);
     if (scratch_) SDL_DestroyTexture(scratch_);
+    if (picture_) SDL_DestroyTexture(picture_);
+}
+
+void SdlRenderBackend::PresentInSoftware(const DrawList& frame) {
+    Image image = software_.Render(frame);
+    if (image.empty()) return;
+    if (!picture_ || pictureW_ != image.width() || pictureH_ != image.height()) {
+        if (picture_) SDL_DestroyTexture(picture_);
+        // RGBA32 is R, G, B, A in memory on any machine, as the Image keeps them.
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                     image.width(), image.height());
+        pictureW_ = image.width();
+        pictureH_ = image.height();
+        if (!picture_) {
+            Log::Error("cannot create the frame texture: ", SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(picture_, nullptr, image.data(), image.width() * 4);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
 }
 
 bool SdlRenderBackend::EnsureTargets(int w, int h) {
@@ -54,7 +76,8 @@ bool SdlRenderBackend::EnsureTargets(int w, int h) {
     targetW_ = w;
     targetH_ = h;
     if (!mask_ || !scratch_ || SDL_SetTextureBlendMode(scratch_, PremultipliedOver()) != 0) {
-        Log::Warning("sprite masks are off on this renderer: ", SDL_GetError());
+        Log::Warning("no sprite masks on this renderer (", SDL_GetError(),
+                     "); frames with masks are drawn in software");
         masksWork_ = false;
         warnedMasks_ = true;
         return false;
@@ -81,7 +104,10 @@ void SdlRenderBackend::DrawMasked(const DrawList& frame, const DrawCommand& cmd)
         SDL_RenderCopy(renderer_, mask_, nullptr, nullptr) == 0;
     SDL_SetRenderTarget(renderer_, nullptr);
     if (!ok) {
-        if (!warnedMasks_) Log::Warning("sprite masks are off on this renderer: ", SDL_GetError());
+        // This frame shows the run unmasked; the next ones go through the software fallback.
+        if (!warnedMasks_)
+            Log::Warning("no sprite masks on this renderer (", SDL_GetError(),
+                         "); frames with masks are drawn in software");
         warnedMasks_ = true;
         masksWork_ = false;
         DrawRun(frame, cmd);
@@ -108,9 +134,9 @@ void SdlRenderBackend::Present(const DrawList& frame) {
         return !c.toMask && c.mask != MaskInteraction::None && c.indexCount > 0;
     });
     bool masking = anyMasked && EnsureTargets(frame.width, frame.height);
-    if (anyMasked && !masking && !warnedMasks_) {
-        Log::Warning("sprite masks are off on this renderer; masked sprites draw in full");
-        warnedMasks_ = true;
+    if (anyMasked && !masking) {
+        PresentInSoftware(frame);
+        return;
     }
     if (masking) {
         SDL_SetRenderTarget(renderer_, mask_);
