@@ -55,7 +55,18 @@ class DrawList {
   private:
     int AddVertex(Vec2 p, Color c);
     void AddTriangle(int a, int b, int c);
-    void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color, float sign);
+    void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color);
+    // Scratch kept between shapes, so a frame of thousands allocates nothing.
+    std::vector<Vec2> normals_;
+    std::vector<int> inner_;
+    std::vector<float> uniformWidths_;
+    std::vector<Color> uniformColors_;
+    struct StrokeScratch {
+        std::vector<Vec2> p, segNormal, normalAt;
+        std::vector<float> w, halfCore, halfOuter;
+        std::vector<Color> col, core;
+        std::vector<int> base;
+    } s_;
     void AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,
                 Color edge, int segments);
 };

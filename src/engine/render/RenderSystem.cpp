@@ -53,17 +53,19 @@ void RenderSystem::BuildFrame(DrawList& out) {
         ++stats_.masks;
     }
 
+    // Sorting order, then far to near, then the order they came; the keys are
+    // read once, since a world position walks up the hierarchy.
     order_.clear();
     for (Renderer* r : Renderer::enabledRenderers())
-        if (r->isActiveAndEnabled()) order_.push_back(r);
-    // Sorting order, then far to near, then the order they came.
-    std::sort(order_.begin(), order_.end(), [](const Renderer* a, const Renderer* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        float za = a->transform().position().z, zb = b->transform().position().z;
-        if (za != zb) return za > zb;
-        return a->enableOrder() < b->enableOrder();
+        if (r->isActiveAndEnabled())
+            order_.push_back({r->sortingOrder, r->transform().position().z, r->enableOrder(), r});
+    std::sort(order_.begin(), order_.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.sequence < b.sequence;
     });
-    for (Renderer* r : order_) {
+    for (const SortKey& key : order_) {
+        Renderer* r = key.renderer;
         if (!Overlaps(r->bounds(), lo, hi)) {
             ++stats_.culled;
             continue;

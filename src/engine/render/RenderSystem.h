@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -39,7 +40,13 @@ class RenderSystem : public EngineSystem {
     Stats stats_;
     RenderBackend* backend_ = nullptr;
     SoftwareRenderer software_;
-    std::vector<Renderer*> order_;
+    struct SortKey {
+        int order;
+        float z;
+        std::uint64_t sequence;
+        Renderer* renderer;
+    };
+    std::vector<SortKey> order_;
 };
 
 }  // namespace knot
