@@ -21,6 +21,7 @@ bool Window::Open(const WindowOptions& options) {
     // Touches drive the pointer through Input; mouse clicks must not pose as touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error("cannot start SDL video: ", SDL_GetError());
         return false;
@@ -159,15 +160,20 @@ void Window::Handle(const SDL_Event& e) {
 }
 
 void Window::PumpEvents() {
+    const bool wasBackground = inBackground();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Handle(e);
+    // A drag cut short by leaving the window would otherwise stay held forever.
+    if (inBackground() && !wasBackground) translator_.ReleaseAll(queued_);
 }
 
 void Window::WaitForEvent(int ms) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms)) {
+        const bool wasBackground = inBackground();
         Handle(e);
+        if (inBackground() && !wasBackground) translator_.ReleaseAll(queued_);
         PumpEvents();
     }
 }
