@@ -77,17 +77,40 @@ void DrawList::Reset(int w, int h, Color clear) {
     commands.clear();
 }
 
-void DrawList::SetState(bool toMask, MaskInteraction mask) {
+void DrawList::SetState(bool toMask, MaskInteraction mask, std::shared_ptr<const Texture> texture) {
     if (!commands.empty()) {
         DrawCommand& last = commands.back();
-        if (last.toMask == toMask && last.mask == mask) return;
+        if (last.toMask == toMask && last.mask == mask && last.texture == texture) return;
         if (last.indexCount == 0) {
             last.toMask = toMask;
             last.mask = mask;
+            last.texture = std::move(texture);
             return;
         }
     }
-    commands.push_back({static_cast<int>(indices.size()), 0, mask, toMask});
+    commands.push_back({static_cast<int>(indices.size()), 0, mask, toMask, std::move(texture)});
+}
+
+void DrawList::AddTriangles(std::span<const DrawVertex> v, std::span<const int> triangleIndices) {
+    const int base = static_cast<int>(vertices.size());
+    const int count = static_cast<int>(v.size());
+    vertices.insert(vertices.end(), v.begin(), v.end());
+    for (std::size_t i = 0; i + 2 < triangleIndices.size(); i += 3) {
+        int a = triangleIndices[i], b = triangleIndices[i + 1], c = triangleIndices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+        AddTriangle(base + a, base + b, base + c);
+    }
+}
+
+void DrawList::TexturedQuad(const Vec2 (&corners)[4], Rect uv, Color color) {
+    const DrawVertex v[4] = {
+        {corners[0].x, corners[0].y, color, uv.x, uv.y},
+        {corners[1].x, corners[1].y, color, uv.xMax(), uv.y},
+        {corners[2].x, corners[2].y, color, uv.xMax(), uv.yMax()},
+        {corners[3].x, corners[3].y, color, uv.x, uv.yMax()},
+    };
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    AddTriangles(v, idx);
 }
 
 int DrawList::AddVertex(Vec2 p, Color c) {
@@ -97,7 +120,7 @@ int DrawList::AddVertex(Vec2 p, Color c) {
 
 void DrawList::AddTriangle(int a, int b, int c) {
     if (commands.empty())
-        commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false});
+        commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false, nullptr});
     indices.push_back(a);
     indices.push_back(b);
     indices.push_back(c);

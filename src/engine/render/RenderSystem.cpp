@@ -31,7 +31,9 @@ void RenderSystem::BuildFrame(DrawList& out) {
     Camera* cam = Camera::main();
     const int w = Screen::width, h = Screen::height;
     if (!cam) {
+        // No world to show; the interface still draws.
         out.Reset(w, h, Color::Black());
+        DrawLayers(out);
         return;
     }
     out.Reset(w, h, cam->backgroundColor);
@@ -74,7 +76,27 @@ void RenderSystem::BuildFrame(DrawList& out) {
         r->Draw(ctx);
         ++stats_.renderers;
     }
+    DrawLayers(out);
     stats_.triangles = out.triangleCount();
+}
+
+void RenderSystem::DrawLayers(DrawList& out) {
+    layerOrder_ = layers_;
+    std::stable_sort(layerOrder_.begin(), layerOrder_.end(), [](const RenderLayer* a, const RenderLayer* b) {
+        return a->layerOrder() < b->layerOrder();
+    });
+    for (RenderLayer* layer : layerOrder_) {
+        out.SetState(false, MaskInteraction::None);
+        layer->DrawLayer(out);
+    }
+}
+
+void RenderSystem::AddLayer(RenderLayer* layer) {
+    if (layer && std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
+}
+
+void RenderSystem::RemoveLayer(RenderLayer* layer) {
+    std::erase(layers_, layer);
 }
 
 Image RenderSystem::Capture() {

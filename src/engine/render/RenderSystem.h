@@ -12,6 +12,16 @@ namespace knot {
 
 class Renderer;
 
+// Drawn after the world, in pixels of the drawable (origin top-left, y down),
+// untouched by the camera and the ambient light: interface canvases.
+class RenderLayer {
+  public:
+    virtual ~RenderLayer() = default;
+    // Lower first; equal orders keep the order they were added in.
+    virtual int layerOrder() const { return 0; }
+    virtual void DrawLayer(DrawList& list) = 0;
+};
+
 // Draws every enabled renderer through the main camera once a frame, into a
 // DrawList that a backend presents; without a backend (headless) the list is
 // kept for screenshots. With no main camera the frame is black.
@@ -26,6 +36,9 @@ class RenderSystem : public EngineSystem {
 
     void Render() override;
     void SetBackend(RenderBackend* backend) { backend_ = backend; }
+    // The system does not own layers; remove one before it is deleted.
+    void AddLayer(RenderLayer* layer);
+    void RemoveLayer(RenderLayer* layer);
 
     const DrawList& lastFrame() const { return frame_; }
     const Stats& stats() const { return stats_; }
@@ -36,6 +49,8 @@ class RenderSystem : public EngineSystem {
     void BuildFrame(DrawList& out);
 
   private:
+    void DrawLayers(DrawList& out);
+
     DrawList frame_;
     Stats stats_;
     RenderBackend* backend_ = nullptr;
@@ -47,6 +62,8 @@ class RenderSystem : public EngineSystem {
         Renderer* renderer;
     };
     std::vector<SortKey> order_;
+    std::vector<RenderLayer*> layers_;
+    std::vector<RenderLayer*> layerOrder_;
 };
 
 }  // namespace knot

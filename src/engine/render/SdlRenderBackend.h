@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/RenderBackend.h"
@@ -28,6 +30,8 @@ class SdlRenderBackend : public RenderBackend {
     void DrawRun(const DrawList& frame, const DrawCommand& cmd);
     void DrawMasked(const DrawList& frame, const DrawCommand& cmd);
     void PresentInSoftware(const DrawList& frame);
+    SDL_Texture* Upload(const Texture& texture);
+    void EvictUnused();
 
     SDL_Renderer* renderer_;
     SDL_Texture* mask_ = nullptr;
@@ -35,6 +39,13 @@ class SdlRenderBackend : public RenderBackend {
     SDL_Texture* picture_ = nullptr;  // the software fallback's frame
     int pictureW_ = 0, pictureH_ = 0;
     SoftwareRenderer software_;
+    struct Uploaded {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t version = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    std::unordered_map<std::uint64_t, Uploaded> uploads_;  // by Texture id
+    std::uint64_t frame_ = 0;
     int targetW_ = 0, targetH_ = 0;
     bool masksWork_ = true;
     bool warnedMasks_ = false;

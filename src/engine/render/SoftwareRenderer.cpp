@@ -1,5 +1,7 @@
 #include "engine/render/SoftwareRenderer.h"
 
+#include "engine/render/Texture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +39,39 @@ bool OwnsEdge(FixedPoint a, FixedPoint b) {
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The texel colour at u, v (0..1 across the image), clamped at the borders.
+Color Sample(const Image& img, bool smooth, float u, float v) {
+    const int w = img.width(), h = img.height();
+    auto texel = [&](int x, int y) {
+        Color32 c = img.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+        constexpr float k = 1.0f / 255.0f;
+        return Color{c.r * k, c.g * k, c.b * k, c.a * k};
+    };
+    float fx = u * static_cast<float>(w), fy = v * static_cast<float>(h);
+    if (!smooth) return texel(static_cast<int>(std::floor(fx)), static_cast<int>(std::floor(fy)));
+    fx -= 0.5f;
+    fy -= 0.5f;
+    int x = static_cast<int>(std::floor(fx)), y = static_cast<int>(std::floor(fy));
+    float tx = fx - static_cast<float>(x), ty = fy - static_cast<float>(y);
+    // Weighted by alpha, so transparent texels do not darken the edge of a glyph.
+    Color c[4] = {texel(x, y), texel(x + 1, y), texel(x, y + 1), texel(x + 1, y + 1)};
+    float wt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    Color out{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        float a = c[i].a * wt[i];
+        out.r += c[i].r * a;
+        out.g += c[i].g * a;
+        out.b += c[i].b * a;
+        out.a += a;
+    }
+    if (out.a > 0) {
+        out.r /= out.a;
+        out.g /= out.a;
+        out.b /= out.a;
+    }
+    return out;
 }
 
 std::uint8_t ToByte(float v) {
@@ -107,7 +142,9 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
         bias[k] = OwnsEdge(ea[k], eb[k]) ? 0 : -1;
     }
     const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-    const bool flat = c0 == c1 && c1 == c2;
+    const Image* tex = cmd.texture && !cmd.texture->image().empty() ? &cmd.texture->image() : nullptr;
+    const bool smooth = tex && cmd.texture->smooth();
+    const bool flat = c0 == c1 && c1 == c2 && !tex;
     const float inv = 1.0f / static_cast<float>(area);
     const bool toMask = cmd.toMask;
     const MaskInteraction mode = cmd.mask;
@@ -139,6 +176,11 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
                 float w2 = 1.0f - w0 - w1;
                 c = {c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
                      c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
+                if (tex) {
+                    Color t = Sample(*tex, smooth, v[0]->u * w0 + v[1]->u * w1 + v[2]->u * w2,
+                                     v[0]->v * w0 + v[1]->v * w1 + v[2]->v * w2);
+                    c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+                }
             }
             const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
             float a = std::clamp(c.a, 0.0f, 1.0f);
