@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderBackend.h"
@@ -31,6 +32,7 @@ constexpr const char* kUsage =
     "  --report        print a JSON summary of the run on stdout at exit\n"
     "  --screenshot F  write the last frame to the PNG file F (drawn in software, headless too)\n"
     "  --shot-at N     with --screenshot: write frame N instead of the last\n"
+    "  --size WxH      drawable size in pixels (headless), or the window's size\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n";
 
@@ -39,6 +41,7 @@ struct Options {
     std::optional<long long> frames;
     std::optional<long long> shotAt;
     std::filesystem::path screenshot;
+    std::optional<std::pair<int, int>> size;
     bool report = false;
 };
 
@@ -85,6 +88,19 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             auto v = value("--data-dir");
             if (!v) return 2;
             o.engine.dataDir = std::string(*v);
+        } else if (a == "--size") {
+            auto v = value("--size");
+            if (!v) return 2;
+            auto x = v->find('x');
+            auto w = x == std::string_view::npos ? std::nullopt : ParseCount(v->substr(0, x));
+            auto h = x == std::string_view::npos ? std::nullopt : ParseCount(v->substr(x + 1));
+            if (!w || !h || *w < 1 || *h < 1 || *w > 8192 || *h > 8192) {
+                std::fprintf(stderr,
+                             "knot-today: --size takes WIDTHxHEIGHT from 1x1 to 8192x8192, not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return 2;
+            }
+            o.size = std::pair<int, int>(static_cast<int>(*w), static_cast<int>(*h));
         } else if (a == "--screenshot") {
             auto v = value("--screenshot");
             if (!v) return 2;
@@ -159,9 +175,15 @@ bool FramesLeft(const knot::Engine& engine, const Options& o) {
     return !g_stop && !engine.quitRequested() && (!o.frames || engine.frames() < *o.frames);
 }
 
-int RunHeadless(knot::Engine& engine, const Options& o, Shooter& shooter) {
+int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
     constexpr double kFrame = 1.0 / 60.0;
+    if (o.size) knot::Screen::Set(o.size->first, o.size->second);
+    // Only the frame that becomes the screenshot needs drawing; with no end in sight, every one might.
+    std::optional<long long> shotFrame = o.shotAt ? o.shotAt : o.frames;
+    if (shotFrame && o.frames && *shotFrame > *o.frames) shotFrame = o.frames;  // the run ends first
+    render.drawEveryFrame = !o.screenshot.empty() && !shotFrame;
     while (FramesLeft(engine, o)) {
+        if (!o.screenshot.empty() && shotFrame && engine.frames() + 1 == *shotFrame) render.DrawNextFrame();
         engine.RunFrame(kFrame);
         shooter.AfterFrame(engine);
     }
@@ -171,7 +193,12 @@ int RunHeadless(knot::Engine& engine, const Options& o, Shooter& shooter) {
 int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
     using Clock = std::chrono::steady_clock;
     knot::Window window;
-    if (!window.Open({})) return 1;
+    knot::WindowOptions windowOptions;
+    if (o.size) {
+        windowOptions.width = o.size->first;
+        windowOptions.height = o.size->second;
+    }
+    if (!window.Open(windowOptions)) return 1;
     knot::SdlRenderBackend backend(window.sdlRenderer());
     render.SetBackend(&backend);
     knot::Input::SetSource(&window);
@@ -236,7 +263,7 @@ int main(int argc, char** argv) {
         knot::RegisterGameScenes(engine);
         engine.sceneManager().LoadScene(0);
         Shooter shooter(options, render);
-        code = options.engine.headless ? RunHeadless(engine, options, shooter)
+        code = options.engine.headless ? RunHeadless(engine, options, render, shooter)
                                        : RunWindowed(engine, options, render, shooter);
         if (!shooter.Finish(engine) && code == 0) code = 1;
         if (options.report) std::cout << knot::BuildRunReport(engine).dump() << std::endl;

@@ -22,6 +22,8 @@ bool Overlaps(const Bounds& b, Vec2 lo, Vec2 hi) {
 }  // namespace
 
 void RenderSystem::Render() {
+    if (!backend_ && !drawEveryFrame && !drawNext_) return;
+    drawNext_ = false;
     BuildFrame(frame_);
     if (backend_) backend_->Present(frame_);
 }
@@ -100,6 +102,8 @@ void RenderSystem::RemoveLayer(RenderLayer* layer) {
 }
 
 Image RenderSystem::Capture() {
+    // Nothing drawn yet (a run that skips drawing ended early): draw the scene as it stands.
+    if (frame_.width == 0) BuildFrame(frame_);
     return software_.Render(frame_);
 }
 

@@ -36,13 +36,18 @@ class RenderSystem : public EngineSystem {
 
     void Render() override;
     void SetBackend(RenderBackend* backend) { backend_ = backend; }
+    // Without a backend nobody looks at most frames: a headless run that
+    // takes no screenshot clears this and spares the tessellation.
+    bool drawEveryFrame = true;
+    // Builds the coming frame even when drawEveryFrame is off.
+    void DrawNextFrame() { drawNext_ = true; }
     // The system does not own layers; remove one before it is deleted.
     void AddLayer(RenderLayer* layer);
     void RemoveLayer(RenderLayer* layer);
 
     const DrawList& lastFrame() const { return frame_; }
     const Stats& stats() const { return stats_; }
-    // The last frame rasterised on the CPU, at the drawable's size.
+    // The last frame drawn, rasterised on the CPU at the drawable's size.
     Image Capture();
 
     // Builds one frame into `out` without presenting it.
@@ -54,6 +59,7 @@ class RenderSystem : public EngineSystem {
     DrawList frame_;
     Stats stats_;
     RenderBackend* backend_ = nullptr;
+    bool drawNext_ = false;
     SoftwareRenderer software_;
     struct SortKey {
         int order;
