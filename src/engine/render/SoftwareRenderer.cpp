@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace knot {
 namespace {
@@ -84,15 +85,14 @@ Image SoftwareRenderer::Render(const DrawList& list) {
     width_ = std::max(list.width, 0);
     height_ = std::max(list.height, 0);
     const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    color_.resize(pixels * 4);
-    mask_.assign(pixels, 0.0f);
     const Color bg = list.clearColor;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        color_[i * 4] = bg.r;
-        color_[i * 4 + 1] = bg.g;
-        color_[i * 4 + 2] = bg.b;
-        color_[i * 4 + 3] = bg.a;
-    }
+    Image out(width_, height_, {ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a)});
+    color_ = out.data();
+    // The mask costs a buffer the size of the frame; most frames have none.
+    bool masked = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+        return c.toMask || c.mask != MaskInteraction::None;
+    });
+    if (masked) mask_.assign(pixels, 0.0f);
     const int vertexCount = static_cast<int>(list.vertices.size());
     for (const DrawCommand& cmd : list.commands) {
         int end = std::min(cmd.firstIndex + cmd.indexCount, static_cast<int>(list.indices.size()));
@@ -103,10 +103,7 @@ Image SoftwareRenderer::Render(const DrawList& list) {
             Triangle(list.vertices[ia], list.vertices[ib], list.vertices[ic], cmd);
         }
     }
-    Image out(width_, height_);
-    std::uint8_t* dst = out.data();
-    for (std::size_t i = 0; i < pixels * 4; ++i)
-        dst[i] = ToByte(color_[i]);
+    color_ = nullptr;
     return out;
 }
 
@@ -148,6 +145,8 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
     const float inv = 1.0f / static_cast<float>(area);
     const bool toMask = cmd.toMask;
     const MaskInteraction mode = cmd.mask;
+    const bool opaqueFill = flat && c0.a >= 1 && !toMask && mode == MaskInteraction::None;
+    const std::uint8_t solid[4] = {ToByte(c0.r), ToByte(c0.g), ToByte(c0.b), 255};
 
     for (int y = y0; y <= y1; ++y) {
         // Each edge is linear along the row: solve for the span inside all three
@@ -169,6 +168,15 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
         }
         std::int64_t e0 = rowStart[0] + stepX[0] * first, e1 = rowStart[1] + stepX[1] * first;
         const int xEnd = x0 + static_cast<int>(last);
+        if (opaqueFill) {
+            // Backdrops and solid shapes: a plain copy of one pixel along the span.
+            std::uint8_t* row = color_ + (static_cast<std::size_t>(y) * width_ + x0 + first) * 4;
+            for (std::int64_t n = last - first; n >= 0; --n, row += 4)
+                std::memcpy(row, solid, 4);
+            for (int k = 0; k < 3; ++k)
+                rowStart[k] += stepY[k];
+            continue;
+        }
         for (int x = x0 + static_cast<int>(first); x <= xEnd; ++x) {
             Color c = c0;
             if (!flat) {
@@ -190,11 +198,17 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
                 if (mode == MaskInteraction::VisibleInsideMask) a *= mask_[i];
                 if (mode == MaskInteraction::VisibleOutsideMask) a *= 1 - mask_[i];
                 if (a > 0) {
-                    float* d = &color_[i * 4];
-                    d[0] += (c.r - d[0]) * a;
-                    d[1] += (c.g - d[1]) * a;
-                    d[2] += (c.b - d[2]) * a;
-                    d[3] += (1 - d[3]) * a;
+                    // Eight bits a channel, as a GPU blends: the window and the shot agree.
+                    std::uint8_t* d = &color_[i * 4];
+                    auto blend = [a](std::uint8_t dst, float src) {
+                        float v = static_cast<float>(dst);
+                        return static_cast<std::uint8_t>(v + (std::clamp(src, 0.0f, 1.0f) * 255.0f - v) * a +
+                                                         0.5f);
+                    };
+                    d[0] = blend(d[0], c.r);
+                    d[1] = blend(d[1], c.g);
+                    d[2] = blend(d[2], c.b);
+                    d[3] = blend(d[3], 1.0f);
                 }
             }
             e0 += stepX[0];
