@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderBackend.h"
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
     "  --audio-out F   record everything the game plays into the WAV file F\n"
+    "  --size WxH      drawable size in pixels (headless), or the window's size\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n";
 
@@ -43,6 +45,7 @@ struct Options {
     std::optional<long long> frames;
     std::optional<long long> shotAt;
     std::filesystem::path screenshot;
+    std::optional<std::pair<int, int>> size;
     bool report = false;
     knot::GameOptions game;
     std::filesystem::path audioOut;
@@ -101,6 +104,19 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             auto v = value("--level");
             if (!v) return 2;
             o.game.level = std::string(*v);
+        } else if (a == "--size") {
+            auto v = value("--size");
+            if (!v) return 2;
+            auto x = v->find('x');
+            auto w = x == std::string_view::npos ? std::nullopt : ParseCount(v->substr(0, x));
+            auto h = x == std::string_view::npos ? std::nullopt : ParseCount(v->substr(x + 1));
+            if (!w || !h || *w < 1 || *h < 1 || *w > 8192 || *h > 8192) {
+                std::fprintf(stderr,
+                             "knot-today: --size takes WIDTHxHEIGHT from 1x1 to 8192x8192, not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return 2;
+            }
+            o.size = std::pair<int, int>(static_cast<int>(*w), static_cast<int>(*h));
         } else if (a == "--screenshot") {
             auto v = value("--screenshot");
             if (!v) return 2;
@@ -175,9 +191,15 @@ bool FramesLeft(const knot::Engine& engine, const Options& o) {
     return !g_stop && !engine.quitRequested() && (!o.frames || engine.frames() < *o.frames);
 }
 
-int RunHeadless(knot::Engine& engine, const Options& o, Shooter& shooter) {
+int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
     constexpr double kFrame = 1.0 / 60.0;
+    if (o.size) knot::Screen::Set(o.size->first, o.size->second);
+    // Only the frame that becomes the screenshot needs drawing; with no end in sight, every one might.
+    std::optional<long long> shotFrame = o.shotAt ? o.shotAt : o.frames;
+    if (shotFrame && o.frames && *shotFrame > *o.frames) shotFrame = o.frames;  // the run ends first
+    render.drawEveryFrame = !o.screenshot.empty() && !shotFrame;
     while (FramesLeft(engine, o)) {
+        if (!o.screenshot.empty() && shotFrame && engine.frames() + 1 == *shotFrame) render.DrawNextFrame();
         engine.RunFrame(kFrame);
         shooter.AfterFrame(engine);
     }
@@ -187,14 +209,19 @@ int RunHeadless(knot::Engine& engine, const Options& o, Shooter& shooter) {
 int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
     using Clock = std::chrono::steady_clock;
     knot::Window window;
-    if (!window.Open({})) return 1;
+    knot::WindowOptions windowOptions;
+    if (o.size) {
+        windowOptions.width = o.size->first;
+        windowOptions.height = o.size->second;
+    }
+    if (!window.Open(windowOptions)) return 1;
     knot::SdlRenderBackend backend(window.sdlRenderer());
     render.SetBackend(&backend);
     knot::Input::SetSource(&window);
 
     bool paused = false;
     Clock::time_point last = Clock::now();
-    Clock::time_point deadline = last;
+    Clock::time_point deadline = last;  // when the next frame may start
     while (FramesLeft(engine, o)) {
         window.PumpEvents();
         if (window.quitRequested()) break;
@@ -219,18 +246,18 @@ int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
         last = now;
         engine.RunFrame(dt);
         shooter.AfterFrame(engine);
-        // Vsync paces most displays; this holds faster ones, or a missing vsync, to the target.
-        if (knot::Time::targetFrameRate > 0) {
-            deadline += std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(1.0 / knot::Time::targetFrameRate));
-            Clock::time_point after = Clock::now();
-            if (deadline > after)
-                std::this_thread::sleep_until(deadline);
-            else
-                deadline = after;  // behind: start counting again rather than rush to catch up
-        } else {
-            deadline = Clock::now();
-        }
+        // Vsync paces a display that runs at the target; sleeping as well would
+        // now and then miss a refresh. Faster displays, no vsync, or a driver
+        // that claims vsync but returns at once are held back here.
+        const int target = knot::Time::targetFrameRate;
+        if (target <= 0) continue;
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+        const int hz = window.refreshRate();
+        const Clock::time_point after = Clock::now();
+        const bool vsyncPaces = window.vsync() && hz > 0 && hz <= target + 2 && after - now > period / 2;
+        deadline = vsyncPaces ? after : std::max(deadline + period, now);
+        if (deadline > after) std::this_thread::sleep_until(deadline);
     }
     knot::Input::SetSource(nullptr);
     render.SetBackend(nullptr);
@@ -253,7 +280,7 @@ int main(int argc, char** argv) {
         knot::RegisterGameScenes(engine, options.game);
         engine.sceneManager().LoadScene(0);
         Shooter shooter(options, render);
-        code = options.engine.headless ? RunHeadless(engine, options, shooter)
+        code = options.engine.headless ? RunHeadless(engine, options, render, shooter)
                                        : RunWindowed(engine, options, render, shooter);
         if (!shooter.Finish(engine) && code == 0) code = 1;
         if (!options.audioOut.empty() && !knot::FinishAudioCapture() && code == 0) code = 1;

@@ -37,6 +37,7 @@ int SdlInputTranslator::FingerId(std::int64_t sdlFinger, bool create) {
             return static_cast<int>(i);
         }
     fingers_.push_back(sdlFinger);
+    fingerAt_.emplace_back();
     return static_cast<int>(fingers_.size() - 1);
 }
 
@@ -65,33 +66,45 @@ std::optional<KeyCode> SdlInputTranslator::MapKey(std::int32_t key) {
     return std::nullopt;
 }
 
+void SdlInputTranslator::ReleaseAll(std::vector<InputEvent>& out) {
+    for (std::size_t i = 0; i < fingers_.size(); ++i)
+        if (fingers_[i] != kFreeSlot) {
+            out.push_back({InputEvent::Kind::TouchUp, fingerAt_[i], static_cast<int>(i)});
+            fingers_[i] = kFreeSlot;
+        }
+    if (buttonDown_) out.push_back({InputEvent::Kind::PointerUp, mouseAt_});
+    buttonDown_ = false;
+}
+
 bool SdlInputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     using K = InputEvent::Kind;
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-            out.push_back(
-                {K::PointerMove, FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+            mouseAt_ = FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            out.push_back({K::PointerMove, mouseAt_});
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
-            out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? K::PointerDown : K::PointerUp,
-                           FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+            mouseAt_ = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            buttonDown_ = e.type == SDL_MOUSEBUTTONDOWN;
+            out.push_back({buttonDown_ ? K::PointerDown : K::PointerUp, mouseAt_});
             return true;
         case SDL_FINGERDOWN:
-            out.push_back(
-                {K::TouchDown, FromTouch(e.tfinger.x, e.tfinger.y), FingerId(e.tfinger.fingerId, true)});
-            return true;
-        case SDL_FINGERMOTION: {
-            int id = FingerId(e.tfinger.fingerId, false);
-            if (id >= 0) out.push_back({K::TouchMove, FromTouch(e.tfinger.x, e.tfinger.y), id});
-            return true;
-        }
+        case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            int id = FingerId(e.tfinger.fingerId, false);
-            if (id >= 0) out.push_back({K::TouchUp, FromTouch(e.tfinger.x, e.tfinger.y), id});
-            ReleaseFinger(e.tfinger.fingerId);
+            // Motion or lift of a finger never seen going down (it landed before the window had focus) is
+            // dropped.
+            int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) return true;
+            Vec2 at = FromTouch(e.tfinger.x, e.tfinger.y);
+            fingerAt_[static_cast<std::size_t>(id)] = at;
+            K kind = e.type == SDL_FINGERDOWN ? K::TouchDown
+                     : e.type == SDL_FINGERUP ? K::TouchUp
+                                              : K::TouchMove;
+            out.push_back({kind, at, id});
+            if (e.type == SDL_FINGERUP) ReleaseFinger(e.tfinger.fingerId);
             return true;
         }
         case SDL_KEYDOWN:

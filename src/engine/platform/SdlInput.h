@@ -20,6 +20,9 @@ class SdlInputTranslator {
     // Appends the events for `e`; returns false for events that are not input.
     bool Translate(const SDL_Event& e, std::vector<InputEvent>& out);
     static std::optional<KeyCode> MapKey(std::int32_t sdlKey);
+    // Lifts every finger and the button that are down. Called when the window
+    // goes to the background, since the releases will never arrive.
+    void ReleaseAll(std::vector<InputEvent>& out);
 
   private:
     Vec2 FromWindow(float x, float y) const;
@@ -29,6 +32,9 @@ class SdlInputTranslator {
 
     int windowW_ = 540, windowH_ = 960, drawableW_ = 540, drawableH_ = 960;
     std::vector<std::int64_t> fingers_;  // index = our id; -1 marks a free slot
+    std::vector<Vec2> fingerAt_;
+    bool buttonDown_ = false;
+    Vec2 mouseAt_;
 };
 
 }  // namespace knot

@@ -21,6 +21,7 @@ bool Window::Open(const WindowOptions& options) {
     // Touches drive the pointer through Input; mouse clicks must not pose as touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error("cannot start SDL video: ", SDL_GetError());
         return false;
@@ -62,10 +63,19 @@ bool Window::Open(const WindowOptions& options) {
         Close();
         return false;
     }
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::dpi = ddpi;
     UpdateSizes();
     return true;
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 void Window::Close() {
@@ -73,7 +83,11 @@ void Window::Close() {
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
-    if (initialized_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (initialized_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last one out also lets SDL release what it keeps beside the subsystems (its D-Bus link).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     initialized_ = false;
 }
 
@@ -146,15 +160,20 @@ void Window::Handle(const SDL_Event& e) {
 }
 
 void Window::PumpEvents() {
+    const bool wasBackground = inBackground();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Handle(e);
+    // A drag cut short by leaving the window would otherwise stay held forever.
+    if (inBackground() && !wasBackground) translator_.ReleaseAll(queued_);
 }
 
 void Window::WaitForEvent(int ms) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms)) {
+        const bool wasBackground = inBackground();
         Handle(e);
+        if (inBackground() && !wasBackground) translator_.ReleaseAll(queued_);
         PumpEvents();
     }
 }

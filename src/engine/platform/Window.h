@@ -41,6 +41,10 @@ class Window : public InputSource {
     // Minimised, hidden, without focus after having had it, or sent to the background by the phone.
     bool inBackground() const { return minimized_ || hidden_ || unfocused_ || appBackground_; }
 
+    // Whether presenting waits for the display, and the display's refresh rate (0 when unknown).
+    bool vsync() const { return vsync_; }
+    int refreshRate() const;
+
     SDL_Window* sdlWindow() const { return window_; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
 
@@ -51,6 +55,7 @@ class Window : public InputSource {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool initialized_ = false;
+    bool vsync_ = false;
     SdlInputTranslator translator_;
     std::vector<InputEvent> queued_;
     bool quit_ = false;

@@ -26,6 +26,10 @@ void Camera::SetAsMain() {
     gameObject().tag = kTagMainCamera;
 }
 
+Camera::~Camera() {
+    std::erase(enabled_, this);
+}
+
 void Camera::OnEnable() {
     enabled_.push_back(this);
 }

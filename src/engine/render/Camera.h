@@ -23,6 +23,7 @@ class Camera : public Component {
     // Enabled cameras on active objects, in the order they were enabled.
     static const std::vector<Camera*>& allCameras() { return enabled_; }
 
+    ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
 

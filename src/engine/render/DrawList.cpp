@@ -24,24 +24,32 @@ Color Transparent(Color c) {
     return {c.r, c.g, c.b, 0};
 }
 
-// Outward offset of each corner for a fringe of unit half-width: the mean of
-// the two edge normals, lengthened to keep the fringe's width along both edges.
-std::vector<Vec2> CornerNormals(std::span<const Vec2> p, float orientation) {
+// Outward offset of a corner for a fringe of unit half-width: the mean of the
+// two edge normals, lengthened to keep the fringe's width along both edges.
+Vec2 Corner(Vec2 before, Vec2 after) {
+    Vec2 m = (before + after) * 0.5f;
+    float len2 = m.sqrMagnitude();
+    // Sharp corners would throw the fringe far out; a capped miter looks the same at one pixel.
+    if (len2 > 1e-6f) m = m * (1.0f / std::max(len2, 0.0625f));
+    return m;
+}
+
+// The corner offsets of a closed outline.
+void CornerNormals(std::span<const Vec2> p, float orientation, std::vector<Vec2>& out) {
     const std::size_t n = p.size();
-    std::vector<Vec2> edge(n);
+    out.resize(n);
+    Vec2 first, prev;
     for (std::size_t i = 0; i < n; ++i) {
         Vec2 d = (p[(i + 1) % n] - p[i]).normalized();
-        edge[i] = Vec2{d.y, -d.x} * orientation;
+        Vec2 edge = Vec2{d.y, -d.x} * orientation;
+        if (i == 0) {
+            first = prev = edge;
+            continue;
+        }
+        out[i] = Corner(prev, edge);
+        prev = edge;
     }
-    std::vector<Vec2> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        Vec2 m = (edge[(i + n - 1) % n] + edge[i]) * 0.5f;
-        float len2 = m.sqrMagnitude();
-        // Sharp corners would throw the fringe far out; a capped miter looks the same at one pixel.
-        if (len2 > 1e-6f) m = m * (1.0f / std::max(len2, 0.0625f));
-        out[i] = m;
-    }
-    return out;
+    out[0] = Corner(prev, first);
 }
 
 bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
@@ -69,17 +77,40 @@ void DrawList::Reset(int w, int h, Color clear) {
     commands.clear();
 }
 
-void DrawList::SetState(bool toMask, MaskInteraction mask) {
+void DrawList::SetState(bool toMask, MaskInteraction mask, std::shared_ptr<const Texture> texture) {
     if (!commands.empty()) {
         DrawCommand& last = commands.back();
-        if (last.toMask == toMask && last.mask == mask) return;
+        if (last.toMask == toMask && last.mask == mask && last.texture == texture) return;
         if (last.indexCount == 0) {
             last.toMask = toMask;
             last.mask = mask;
+            last.texture = std::move(texture);
             return;
         }
     }
-    commands.push_back({static_cast<int>(indices.size()), 0, mask, toMask});
+    commands.push_back({static_cast<int>(indices.size()), 0, mask, toMask, std::move(texture)});
+}
+
+void DrawList::AddTriangles(std::span<const DrawVertex> v, std::span<const int> triangleIndices) {
+    const int base = static_cast<int>(vertices.size());
+    const int count = static_cast<int>(v.size());
+    vertices.insert(vertices.end(), v.begin(), v.end());
+    for (std::size_t i = 0; i + 2 < triangleIndices.size(); i += 3) {
+        int a = triangleIndices[i], b = triangleIndices[i + 1], c = triangleIndices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+        AddTriangle(base + a, base + b, base + c);
+    }
+}
+
+void DrawList::TexturedQuad(const Vec2 (&corners)[4], Rect uv, Color color) {
+    const DrawVertex v[4] = {
+        {corners[0].x, corners[0].y, color, uv.x, uv.y},
+        {corners[1].x, corners[1].y, color, uv.xMax(), uv.y},
+        {corners[2].x, corners[2].y, color, uv.xMax(), uv.yMax()},
+        {corners[3].x, corners[3].y, color, uv.x, uv.yMax()},
+    };
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    AddTriangles(v, idx);
 }
 
 int DrawList::AddVertex(Vec2 p, Color c) {
@@ -89,20 +120,19 @@ int DrawList::AddVertex(Vec2 p, Color c) {
 
 void DrawList::AddTriangle(int a, int b, int c) {
     if (commands.empty())
-        commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false});
+        commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false, nullptr});
     indices.push_back(a);
     indices.push_back(b);
     indices.push_back(c);
     commands.back().indexCount += 3;
 }
 
-void DrawList::AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color,
-                         float orientation) {
+// Uses the corner normals the fill just computed into normals_.
+void DrawList::AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color) {
     const std::size_t n = points.size();
-    std::vector<Vec2> normals = CornerNormals(points, orientation);
     const int firstOuter = static_cast<int>(vertices.size());
     for (std::size_t i = 0; i < n; ++i)
-        AddVertex(points[i] + normals[i] * (kFringe * 0.5f), Transparent(color));
+        AddVertex(points[i] + normals_[i] * (kFringe * 0.5f), Transparent(color));
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         int oi = firstOuter + static_cast<int>(i), oj = firstOuter + static_cast<int>(j);
@@ -117,13 +147,14 @@ void DrawList::FillConvex(std::span<const Vec2> points, Color color) {
     float area = SignedArea(points);
     if (std::fabs(area) < 1e-6f) return;
     float orientation = area > 0 ? 1.0f : -1.0f;
-    std::vector<Vec2> normals = CornerNormals(points, orientation);
-    std::vector<int> inner(n);
+    CornerNormals(points, orientation, normals_);
+    std::vector<int>& inner = inner_;
+    inner.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        inner[i] = AddVertex(points[i] - normals[i] * (kFringe * 0.5f), color);
+        inner[i] = AddVertex(points[i] - normals_[i] * (kFringe * 0.5f), color);
     for (std::size_t i = 1; i + 1 < n; ++i)
         AddTriangle(inner[0], inner[i], inner[i + 1]);
-    AddFringe(points, inner, color, orientation);
+    AddFringe(points, inner, color);
 }
 
 void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
@@ -132,10 +163,11 @@ void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
     float area = SignedArea(points);
     if (std::fabs(area) < 1e-6f) return;
     float orientation = area > 0 ? 1.0f : -1.0f;
-    std::vector<Vec2> normals = CornerNormals(points, orientation);
-    std::vector<int> inner(n);
+    CornerNormals(points, orientation, normals_);
+    std::vector<int>& inner = inner_;
+    inner.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        inner[i] = AddVertex(points[i] - normals[i] * (kFringe * 0.5f), color);
+        inner[i] = AddVertex(points[i] - normals_[i] * (kFringe * 0.5f), color);
 
     // Ear clipping on the true outline, walked counter-clockwise (positive area).
     std::vector<int> ring(n);
@@ -165,7 +197,7 @@ void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
     }
     for (std::size_t i = 1; i + 1 < ring.size(); ++i)
         AddTriangle(inner[ring[0]], inner[ring[i]], inner[ring[i + 1]]);
-    AddFringe(points, inner, color, orientation);
+    AddFringe(points, inner, color);
 }
 
 void DrawList::AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,
@@ -195,18 +227,20 @@ void DrawList::AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, fl
 }
 
 void DrawList::Stroke(std::span<const Vec2> points, float width, Color color, bool closed) {
-    std::vector<float> widths(points.size(), width);
-    std::vector<Color> colors(points.size(), color);
-    Stroke(points, widths, colors, closed, 0);
+    uniformWidths_.assign(points.size(), width);
+    uniformColors_.assign(points.size(), color);
+    Stroke(points, uniformWidths_, uniformColors_, closed, 0);
 }
 
 void DrawList::Stroke(std::span<const Vec2> pointsIn, std::span<const float> widthsIn,
                       std::span<const Color> colorsIn, bool closed, int capSegments) {
     // Repeated points have no direction; drop them.
-    std::vector<Vec2> p;
-    std::vector<float> w;
-    std::vector<Color> col;
-    p.reserve(pointsIn.size());
+    std::vector<Vec2>& p = s_.p;
+    std::vector<float>& w = s_.w;
+    std::vector<Color>& col = s_.col;
+    p.clear();
+    w.clear();
+    col.clear();
     for (std::size_t i = 0; i < pointsIn.size(); ++i) {
         if (!p.empty() && (pointsIn[i] - p.back()).sqrMagnitude() < 1e-8f) continue;
         p.push_back(pointsIn[i]);
@@ -223,17 +257,24 @@ void DrawList::Stroke(std::span<const Vec2> pointsIn, std::span<const float> wid
     if (n < 2) return;
     if (n < 3) closed = false;
 
-    std::vector<Vec2> segNormal(n);
+    std::vector<Vec2>& segNormal = s_.segNormal;
+    segNormal.resize(n);
     const std::size_t segments = closed ? n : n - 1;
     for (std::size_t i = 0; i < segments; ++i) {
         Vec2 d = (p[(i + 1) % n] - p[i]).normalized();
         segNormal[i] = {-d.y, d.x};
     }
     // Four vertices per point: outer and inner on the left, inner and outer on the right.
-    std::vector<int> base(n);
-    std::vector<float> halfCore(n), halfOuter(n);
-    std::vector<Color> core(n);
-    std::vector<Vec2> normalAt(n);
+    std::vector<int>& base = s_.base;
+    std::vector<float>& halfCore = s_.halfCore;
+    std::vector<float>& halfOuter = s_.halfOuter;
+    std::vector<Color>& core = s_.core;
+    std::vector<Vec2>& normalAt = s_.normalAt;
+    base.resize(n);
+    halfCore.resize(n);
+    halfOuter.resize(n);
+    core.resize(n);
+    normalAt.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         Vec2 m;
         float scale = 1;

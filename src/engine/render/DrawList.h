@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -10,19 +11,25 @@ namespace knot {
 // How a renderer meets the frame's sprite masks.
 enum class MaskInteraction : std::uint8_t { None, VisibleInsideMask, VisibleOutsideMask };
 
-// Pixels of the drawable, origin top-left, y down: what both backends rasterise.
+class Texture;
+
+// Pixels of the drawable, origin top-left, y down: what both backends
+// rasterise. `u, v` address the run's texture from 0 to 1, if it has one.
 struct DrawVertex {
     float x = 0, y = 0;
     Color color;
+    float u = 0, v = 0;
 };
 
 // A run of triangles drawn with one state. `toMask` runs only write the mask
-// coverage (their alpha), never the picture.
+// coverage (their alpha), never the picture. A texture multiplies the vertex
+// colours; the run holds it alive as long as the frame is kept.
 struct DrawCommand {
     int firstIndex = 0;
     int indexCount = 0;
     MaskInteraction mask = MaskInteraction::None;
     bool toMask = false;
+    std::shared_ptr<const Texture> texture;
 };
 
 // One frame as triangles, with the shape tessellation both backends share.
@@ -37,8 +44,14 @@ class DrawList {
     std::vector<DrawCommand> commands;
 
     void Reset(int w, int h, Color clear);
-    // Later triangles go to the mask, or to the picture with this interaction.
-    void SetState(bool toMask, MaskInteraction mask);
+    // Later triangles go to the mask, or to the picture with this interaction
+    // and texture.
+    void SetState(bool toMask, MaskInteraction mask, std::shared_ptr<const Texture> texture = nullptr);
+    // Triangles as they are; `triangleIndices` count from the first of `v`.
+    void AddTriangles(std::span<const DrawVertex> v, std::span<const int> triangleIndices);
+    // A quad of the current texture: corners clockwise from the top-left,
+    // `uv` the texture's part (x, y at the top-left).
+    void TexturedQuad(const Vec2 (&corners)[4], Rect uv, Color color);
 
     // A convex polygon, either winding.
     void FillConvex(std::span<const Vec2> points, Color color);
@@ -55,7 +68,18 @@ class DrawList {
   private:
     int AddVertex(Vec2 p, Color c);
     void AddTriangle(int a, int b, int c);
-    void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color, float sign);
+    void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color);
+    // Scratch kept between shapes, so a frame of thousands allocates nothing.
+    std::vector<Vec2> normals_;
+    std::vector<int> inner_;
+    std::vector<float> uniformWidths_;
+    std::vector<Color> uniformColors_;
+    struct StrokeScratch {
+        std::vector<Vec2> p, segNormal, normalAt;
+        std::vector<float> w, halfCore, halfOuter;
+        std::vector<Color> col, core;
+        std::vector<int> base;
+    } s_;
     void AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,
                 Color edge, int segments);
 };

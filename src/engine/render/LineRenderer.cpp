@@ -97,19 +97,17 @@ void DrawGradientLine(RenderContext& ctx, std::span<const Vec3> world, float sta
 
 void LineRenderer::Draw(RenderContext& ctx) {
     if (positions_.size() < 2) return;
-    std::vector<Vec3> world;
     const std::vector<Vec3>* src = &positions_;
-    std::vector<Vec3> smoothed;
     if (smooth) {
-        SmoothPolyline(positions_, QualitySettings::current().lineSubdivisions, loop, smoothed);
-        src = &smoothed;
+        SmoothPolyline(positions_, QualitySettings::current().lineSubdivisions, loop, smoothed_);
+        src = &smoothed_;
     }
     if (!useWorldSpace) {
         Affine2 m = transform().localToWorld();
-        world.reserve(src->size());
+        world_.clear();
         for (Vec3 p : *src)
-            world.push_back(m.Apply(p));
-        src = &world;
+            world_.push_back(m.Apply(p));
+        src = &world_;
     }
     DrawGradientLine(ctx, *src, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor,
                      endColor, loop, numCapVertices, points_, widths_, colors_);

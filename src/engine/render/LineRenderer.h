@@ -31,6 +31,7 @@ class LineRenderer : public Renderer {
 
   private:
     std::vector<Vec3> positions_;
+    std::vector<Vec3> smoothed_, world_;  // per-frame scratch, kept to spare the allocations
     std::vector<Vec2> points_;
     std::vector<float> widths_;
     std::vector<Color> colors_;

@@ -21,6 +21,11 @@ void ParticleSystem::OnEnable() {
     if (playOnAwake) Play();
 }
 
+void ParticleSystem::OnDisable() {
+    Renderer::OnDisable();
+    Stop(true);
+}
+
 void ParticleSystem::Play() {
     if (!playing_ || !emitting_) {
         time_ = 0;

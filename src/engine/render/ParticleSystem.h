@@ -61,6 +61,8 @@ class ParticleSystem : public Renderer {
     float systemTime() const { return time_; }
 
     void OnEnable() override;
+    // A deactivated system stops and forgets its particles; activated again, it starts over.
+    void OnDisable() override;
     void Update() override;
     Bounds bounds() const override;
     void Draw(RenderContext& ctx) override;

@@ -22,6 +22,8 @@ bool Overlaps(const Bounds& b, Vec2 lo, Vec2 hi) {
 }  // namespace
 
 void RenderSystem::Render() {
+    if (!backend_ && !drawEveryFrame && !drawNext_) return;
+    drawNext_ = false;
     BuildFrame(frame_);
     if (backend_) backend_->Present(frame_);
 }
@@ -31,7 +33,9 @@ void RenderSystem::BuildFrame(DrawList& out) {
     Camera* cam = Camera::main();
     const int w = Screen::width, h = Screen::height;
     if (!cam) {
+        // No world to show; the interface still draws.
         out.Reset(w, h, Color::Black());
+        DrawLayers(out);
         return;
     }
     out.Reset(w, h, cam->backgroundColor);
@@ -53,17 +57,19 @@ void RenderSystem::BuildFrame(DrawList& out) {
         ++stats_.masks;
     }
 
+    // Sorting order, then far to near, then the order they came; the keys are
+    // read once, since a world position walks up the hierarchy.
     order_.clear();
     for (Renderer* r : Renderer::enabledRenderers())
-        if (r->isActiveAndEnabled()) order_.push_back(r);
-    // Sorting order, then far to near, then the order they came.
-    std::sort(order_.begin(), order_.end(), [](const Renderer* a, const Renderer* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        float za = a->transform().position().z, zb = b->transform().position().z;
-        if (za != zb) return za > zb;
-        return a->enableOrder() < b->enableOrder();
+        if (r->isActiveAndEnabled())
+            order_.push_back({r->sortingOrder, r->transform().position().z, r->enableOrder(), r});
+    std::sort(order_.begin(), order_.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.sequence < b.sequence;
     });
-    for (Renderer* r : order_) {
+    for (const SortKey& key : order_) {
+        Renderer* r = key.renderer;
         if (!Overlaps(r->bounds(), lo, hi)) {
             ++stats_.culled;
             continue;
@@ -72,10 +78,32 @@ void RenderSystem::BuildFrame(DrawList& out) {
         r->Draw(ctx);
         ++stats_.renderers;
     }
+    DrawLayers(out);
     stats_.triangles = out.triangleCount();
 }
 
+void RenderSystem::DrawLayers(DrawList& out) {
+    layerOrder_ = layers_;
+    std::stable_sort(layerOrder_.begin(), layerOrder_.end(), [](const RenderLayer* a, const RenderLayer* b) {
+        return a->layerOrder() < b->layerOrder();
+    });
+    for (RenderLayer* layer : layerOrder_) {
+        out.SetState(false, MaskInteraction::None);
+        layer->DrawLayer(out);
+    }
+}
+
+void RenderSystem::AddLayer(RenderLayer* layer) {
+    if (layer && std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
+}
+
+void RenderSystem::RemoveLayer(RenderLayer* layer) {
+    std::erase(layers_, layer);
+}
+
 Image RenderSystem::Capture() {
+    // Nothing drawn yet (a run that skips drawing ended early): draw the scene as it stands.
+    if (frame_.width == 0) BuildFrame(frame_);
     return software_.Render(frame_);
 }
 

@@ -16,6 +16,11 @@ void Renderer::ResetRegistry() {
     nextOrder_ = 0;
 }
 
+// A component torn down without OnDisable (an engine shutting down mid-hook) must not stay listed.
+Renderer::~Renderer() {
+    std::erase(enabled_, this);
+}
+
 void Renderer::OnEnable() {
     enableOrder_ = nextOrder_++;
     enabled_.push_back(this);

@@ -41,6 +41,7 @@ class Renderer : public Component {
     // Appends this frame's triangles in pixels; called only while active and enabled.
     virtual void Draw(RenderContext&) {}
 
+    ~Renderer() override;
     // Subclasses that override these call them first.
     void OnEnable() override;
     void OnDisable() override;

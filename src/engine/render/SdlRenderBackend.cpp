@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 
 namespace knot {
 namespace {
@@ -42,6 +43,68 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer)
 SdlRenderBackend::~SdlRenderBackend() {
     if (mask_) SDL_DestroyTexture(mask_);
     if (scratch_) SDL_DestroyTexture(scratch_);
+    if (picture_) SDL_DestroyTexture(picture_);
+    for (auto& [id, up] : uploads_)
+        SDL_DestroyTexture(up.texture);
+}
+
+SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
+    const Image& img = texture.image();
+    if (img.empty()) return nullptr;
+    Uploaded& up = uploads_[texture.id()];
+    up.lastFrame = frame_;
+    if (up.texture && up.version == texture.version()) return up.texture;
+    int w = 0, h = 0;
+    if (up.texture && (SDL_QueryTexture(up.texture, nullptr, nullptr, &w, &h) != 0 || w != img.width() ||
+                       h != img.height())) {
+        SDL_DestroyTexture(up.texture);
+        up.texture = nullptr;
+    }
+    if (!up.texture) {
+        up.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       img.width(), img.height());
+        if (!up.texture) {
+            Log::Error("cannot create a ", img.width(), "x", img.height(), " texture: ", SDL_GetError());
+            uploads_.erase(texture.id());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(up.texture, texture.smooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(up.texture, nullptr, img.data(), img.width() * 4);
+    up.version = texture.version();
+    return up.texture;
+}
+
+// Textures a frame no longer uses go after a few seconds, so dropped texts do not pile up.
+void SdlRenderBackend::EvictUnused() {
+    constexpr std::uint64_t kKeepFrames = 300;
+    std::erase_if(uploads_, [&](auto& entry) {
+        if (frame_ - entry.second.lastFrame <= kKeepFrames) return false;
+        SDL_DestroyTexture(entry.second.texture);
+        return true;
+    });
+}
+
+void SdlRenderBackend::PresentInSoftware(const DrawList& frame) {
+    Image image = software_.Render(frame);
+    if (image.empty()) return;
+    if (!picture_ || pictureW_ != image.width() || pictureH_ != image.height()) {
+        if (picture_) SDL_DestroyTexture(picture_);
+        // RGBA32 is R, G, B, A in memory on any machine, as the Image keeps them.
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                     image.width(), image.height());
+        pictureW_ = image.width();
+        pictureH_ = image.height();
+        if (!picture_) {
+            Log::Error("cannot create the frame texture: ", SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(picture_, nullptr, image.data(), image.width() * 4);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
 }
 
 bool SdlRenderBackend::EnsureTargets(int w, int h) {
@@ -54,7 +117,8 @@ bool SdlRenderBackend::EnsureTargets(int w, int h) {
     targetW_ = w;
     targetH_ = h;
     if (!mask_ || !scratch_ || SDL_SetTextureBlendMode(scratch_, PremultipliedOver()) != 0) {
-        Log::Warning("sprite masks are off on this renderer: ", SDL_GetError());
+        Log::Warning("no sprite masks on this renderer (", SDL_GetError(),
+                     "); frames with masks are drawn in software");
         masksWork_ = false;
         warnedMasks_ = true;
         return false;
@@ -64,11 +128,11 @@ bool SdlRenderBackend::EnsureTargets(int w, int h) {
 
 void SdlRenderBackend::DrawRun(const DrawList& frame, const DrawCommand& cmd) {
     if (cmd.indexCount <= 0) return;
-    if (SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+    SDL_Texture* texture = cmd.texture ? Upload(*cmd.texture) : nullptr;
+    if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                            frame.indices.data() + cmd.firstIndex, cmd.indexCount) != 0) {
-        static bool warned = false;
-        if (!warned) Log::Error("SDL_RenderGeometry failed: ", SDL_GetError());
-        warned = true;
+        if (!warnedGeometry_) Log::Error("SDL_RenderGeometry failed: ", SDL_GetError());
+        warnedGeometry_ = true;
     }
 }
 
@@ -82,7 +146,10 @@ void SdlRenderBackend::DrawMasked(const DrawList& frame, const DrawCommand& cmd)
         SDL_RenderCopy(renderer_, mask_, nullptr, nullptr) == 0;
     SDL_SetRenderTarget(renderer_, nullptr);
     if (!ok) {
-        if (!warnedMasks_) Log::Warning("sprite masks are off on this renderer: ", SDL_GetError());
+        // This frame shows the run unmasked; the next ones go through the software fallback.
+        if (!warnedMasks_)
+            Log::Warning("no sprite masks on this renderer (", SDL_GetError(),
+                         "); frames with masks are drawn in software");
         warnedMasks_ = true;
         masksWork_ = false;
         DrawRun(frame, cmd);
@@ -92,11 +159,13 @@ void SdlRenderBackend::DrawMasked(const DrawList& frame, const DrawCommand& cmd)
 }
 
 void SdlRenderBackend::Present(const DrawList& frame) {
+    ++frame_;
+    if (frame_ % 60 == 0) EvictUnused();
     vertices_.resize(frame.vertices.size());
     for (std::size_t i = 0; i < frame.vertices.size(); ++i) {
         const DrawVertex& v = frame.vertices[i];
         vertices_[i] = {
-            {v.x, v.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)}, {0, 0}};
+            {v.x, v.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)}, {v.u, v.v}};
     }
     const Color bg = frame.clearColor;
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -109,9 +178,9 @@ void SdlRenderBackend::Present(const DrawList& frame) {
         return !c.toMask && c.mask != MaskInteraction::None && c.indexCount > 0;
     });
     bool masking = anyMasked && EnsureTargets(frame.width, frame.height);
-    if (anyMasked && !masking && !warnedMasks_) {
-        Log::Warning("sprite masks are off on this renderer; masked sprites draw in full");
-        warnedMasks_ = true;
+    if (anyMasked && !masking) {
+        PresentInSoftware(frame);
+        return;
     }
     if (masking) {
         SDL_SetRenderTarget(renderer_, mask_);

@@ -1,8 +1,11 @@
 #include "engine/render/SoftwareRenderer.h"
 
+#include "engine/render/Texture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace knot {
 namespace {
@@ -35,8 +38,45 @@ bool OwnsEdge(FixedPoint a, FixedPoint b) {
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The texel colour at u, v (0..1 across the image), clamped at the borders.
+Color Sample(const Image& img, bool smooth, float u, float v) {
+    const int w = img.width(), h = img.height();
+    auto texel = [&](int x, int y) {
+        Color32 c = img.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+        constexpr float k = 1.0f / 255.0f;
+        return Color{c.r * k, c.g * k, c.b * k, c.a * k};
+    };
+    float fx = u * static_cast<float>(w), fy = v * static_cast<float>(h);
+    if (!smooth) return texel(static_cast<int>(std::floor(fx)), static_cast<int>(std::floor(fy)));
+    fx -= 0.5f;
+    fy -= 0.5f;
+    int x = static_cast<int>(std::floor(fx)), y = static_cast<int>(std::floor(fy));
+    float tx = fx - static_cast<float>(x), ty = fy - static_cast<float>(y);
+    // Weighted by alpha, so transparent texels do not darken the edge of a glyph.
+    Color c[4] = {texel(x, y), texel(x + 1, y), texel(x, y + 1), texel(x + 1, y + 1)};
+    float wt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    Color out{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        float a = c[i].a * wt[i];
+        out.r += c[i].r * a;
+        out.g += c[i].g * a;
+        out.b += c[i].b * a;
+        out.a += a;
+    }
+    if (out.a > 0) {
+        out.r /= out.a;
+        out.g /= out.a;
+        out.b /= out.a;
+    }
+    return out;
+}
+
 std::uint8_t ToByte(float v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);  // lround is slow per pixel
 }
 
 }  // namespace
@@ -45,15 +85,14 @@ Image SoftwareRenderer::Render(const DrawList& list) {
     width_ = std::max(list.width, 0);
     height_ = std::max(list.height, 0);
     const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    color_.resize(pixels * 4);
-    mask_.assign(pixels, 0.0f);
     const Color bg = list.clearColor;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        color_[i * 4] = bg.r;
-        color_[i * 4 + 1] = bg.g;
-        color_[i * 4 + 2] = bg.b;
-        color_[i * 4 + 3] = bg.a;
-    }
+    Image out(width_, height_, {ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a)});
+    color_ = out.data();
+    // The mask costs a buffer the size of the frame; most frames have none.
+    bool masked = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+        return c.toMask || c.mask != MaskInteraction::None;
+    });
+    if (masked) mask_.assign(pixels, 0.0f);
     const int vertexCount = static_cast<int>(list.vertices.size());
     for (const DrawCommand& cmd : list.commands) {
         int end = std::min(cmd.firstIndex + cmd.indexCount, static_cast<int>(list.indices.size()));
@@ -64,10 +103,7 @@ Image SoftwareRenderer::Render(const DrawList& list) {
             Triangle(list.vertices[ia], list.vertices[ib], list.vertices[ic], cmd);
         }
     }
-    Image out(width_, height_);
-    std::uint8_t* dst = out.data();
-    for (std::size_t i = 0; i < pixels * 4; ++i)
-        dst[i] = ToByte(color_[i]);
+    color_ = nullptr;
     return out;
 }
 
@@ -103,41 +139,80 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
         bias[k] = OwnsEdge(ea[k], eb[k]) ? 0 : -1;
     }
     const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-    const bool flat = c0 == c1 && c1 == c2;
+    const Image* tex = cmd.texture && !cmd.texture->image().empty() ? &cmd.texture->image() : nullptr;
+    const bool smooth = tex && cmd.texture->smooth();
+    const bool flat = c0 == c1 && c1 == c2 && !tex;
     const float inv = 1.0f / static_cast<float>(area);
     const bool toMask = cmd.toMask;
     const MaskInteraction mode = cmd.mask;
+    const bool opaqueFill = flat && c0.a >= 1 && !toMask && mode == MaskInteraction::None;
+    const std::uint8_t solid[4] = {ToByte(c0.r), ToByte(c0.g), ToByte(c0.b), 255};
 
     for (int y = y0; y <= y1; ++y) {
-        std::int64_t e0 = rowStart[0], e1 = rowStart[1], e2 = rowStart[2];
-        for (int x = x0; x <= x1; ++x) {
-            if ((e0 + bias[0]) >= 0 && (e1 + bias[1]) >= 0 && (e2 + bias[2]) >= 0) {
-                Color c = c0;
-                if (!flat) {
-                    float w0 = static_cast<float>(e0) * inv, w1 = static_cast<float>(e1) * inv;
-                    float w2 = 1.0f - w0 - w1;
-                    c = {c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
-                         c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
+        // Each edge is linear along the row: solve for the span inside all three
+        // rather than test every pixel of a thin triangle's box.
+        std::int64_t first = 0, last = x1 - x0;
+        for (int k = 0; k < 3; ++k) {
+            std::int64_t value = rowStart[k] + bias[k], step = stepX[k];
+            if (step > 0)
+                first = std::max(first, -FloorDiv(value, step));
+            else if (step < 0)
+                last = std::min(last, FloorDiv(value, -step));
+            else if (value < 0)
+                last = -1;
+        }
+        if (first > last) {
+            for (int k = 0; k < 3; ++k)
+                rowStart[k] += stepY[k];
+            continue;
+        }
+        std::int64_t e0 = rowStart[0] + stepX[0] * first, e1 = rowStart[1] + stepX[1] * first;
+        const int xEnd = x0 + static_cast<int>(last);
+        if (opaqueFill) {
+            // Backdrops and solid shapes: a plain copy of one pixel along the span.
+            std::uint8_t* row = color_ + (static_cast<std::size_t>(y) * width_ + x0 + first) * 4;
+            for (std::int64_t n = last - first; n >= 0; --n, row += 4)
+                std::memcpy(row, solid, 4);
+            for (int k = 0; k < 3; ++k)
+                rowStart[k] += stepY[k];
+            continue;
+        }
+        for (int x = x0 + static_cast<int>(first); x <= xEnd; ++x) {
+            Color c = c0;
+            if (!flat) {
+                float w0 = static_cast<float>(e0) * inv, w1 = static_cast<float>(e1) * inv;
+                float w2 = 1.0f - w0 - w1;
+                c = {c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
+                     c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
+                if (tex) {
+                    Color t = Sample(*tex, smooth, v[0]->u * w0 + v[1]->u * w1 + v[2]->u * w2,
+                                     v[0]->v * w0 + v[1]->v * w1 + v[2]->v * w2);
+                    c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
                 }
-                const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
-                float a = std::clamp(c.a, 0.0f, 1.0f);
-                if (toMask) {
-                    mask_[i] += a * (1 - mask_[i]);
-                } else {
-                    if (mode == MaskInteraction::VisibleInsideMask) a *= mask_[i];
-                    if (mode == MaskInteraction::VisibleOutsideMask) a *= 1 - mask_[i];
-                    if (a > 0) {
-                        float* d = &color_[i * 4];
-                        d[0] += (c.r - d[0]) * a;
-                        d[1] += (c.g - d[1]) * a;
-                        d[2] += (c.b - d[2]) * a;
-                        d[3] += (1 - d[3]) * a;
-                    }
+            }
+            const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
+            float a = std::clamp(c.a, 0.0f, 1.0f);
+            if (toMask) {
+                mask_[i] += a * (1 - mask_[i]);
+            } else {
+                if (mode == MaskInteraction::VisibleInsideMask) a *= mask_[i];
+                if (mode == MaskInteraction::VisibleOutsideMask) a *= 1 - mask_[i];
+                if (a > 0) {
+                    // Eight bits a channel, as a GPU blends: the window and the shot agree.
+                    std::uint8_t* d = &color_[i * 4];
+                    auto blend = [a](std::uint8_t dst, float src) {
+                        float v = static_cast<float>(dst);
+                        return static_cast<std::uint8_t>(v + (std::clamp(src, 0.0f, 1.0f) * 255.0f - v) * a +
+                                                         0.5f);
+                    };
+                    d[0] = blend(d[0], c.r);
+                    d[1] = blend(d[1], c.g);
+                    d[2] = blend(d[2], c.b);
+                    d[3] = blend(d[3], 1.0f);
                 }
             }
             e0 += stepX[0];
             e1 += stepX[1];
-            e2 += stepX[2];
         }
         for (int k = 0; k < 3; ++k)
             rowStart[k] += stepY[k];

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -17,8 +18,8 @@ class SoftwareRenderer {
     void Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, const DrawCommand& cmd);
 
     int width_ = 0, height_ = 0;
-    std::vector<float> color_;  // straight RGBA per pixel
-    std::vector<float> mask_;   // mask coverage per pixel
+    std::uint8_t* color_ = nullptr;  // the image being drawn, straight RGBA
+    std::vector<float> mask_;        // mask coverage per pixel
 };
 
 }  // namespace knot

@@ -11,6 +11,10 @@ StaticReset resetMasks([] { SpriteMask::ResetRegistry(); });
 }  // namespace
 
 // Masks are kept apart from the drawn renderers: they draw first, into the mask.
+SpriteMask::~SpriteMask() {
+    std::erase(masks_, this);
+}
+
 void SpriteMask::OnEnable() {
     masks_.push_back(this);
 }

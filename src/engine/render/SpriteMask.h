@@ -13,6 +13,7 @@ class SpriteMask : public Renderer {
     static const std::vector<SpriteMask*>& enabledMasks() { return masks_; }
     static void ResetRegistry() { masks_.clear(); }
 
+    ~SpriteMask() override;
     void OnEnable() override;
     void OnDisable() override;
     Bounds bounds() const override;

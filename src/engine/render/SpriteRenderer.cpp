@@ -6,8 +6,21 @@
 
 namespace knot {
 
+Affine2 SpriteRenderer::Matrix() const {
+    Affine2 m = transform().localToWorld();
+    if (flipX) {
+        m.a = -m.a;
+        m.b = -m.b;
+    }
+    if (flipY) {
+        m.c = -m.c;
+        m.d = -m.d;
+    }
+    return m;
+}
+
 Bounds SpriteRenderer::bounds() const {
-    Bounds b = TransformBounds(transform().localToWorld(), sprite.bounds());
+    Bounds b = TransformBounds(Matrix(), sprite.bounds());
     // The outline reaches half its width past the shape.
     float grow = sprite.outlineWidth * 0.5f;
     if (grow > 0) {
@@ -19,16 +32,7 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::Draw(RenderContext& ctx) {
-    Affine2 m = transform().localToWorld();
-    if (flipX) {
-        m.a = -m.a;
-        m.b = -m.b;
-    }
-    if (flipY) {
-        m.c = -m.c;
-        m.d = -m.d;
-    }
-    const Affine2 toPixel = ctx.worldToPixel * m;
+    const Affine2 toPixel = ctx.worldToPixel * Matrix();
     // Flatten curves for the larger on-screen axis, so a stretched circle stays round enough.
     float sx = std::sqrt(toPixel.a * toPixel.a + toPixel.b * toPixel.b);
     float sy = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);

@@ -15,6 +15,8 @@ class SpriteRenderer : public Renderer {
     void Draw(RenderContext& ctx) override;
 
   private:
+    // The transform with the flips: mirrored about the pivot.
+    Affine2 Matrix() const;
     std::vector<Vec2> local_, pixels_;
 };
 

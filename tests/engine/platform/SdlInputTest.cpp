@@ -85,6 +85,23 @@ TEST_F(SdlInputTranslation, FingersGetSmallIdsThatAreReusedAfterLifting) {
     EXPECT_EQ(out[4].position, (Vec2{540, 960}));
 }
 
+TEST_F(SdlInputTranslation, GoingToTheBackgroundLiftsWhatIsHeld) {
+    auto out = Run({Mouse(SDL_MOUSEBUTTONDOWN, 10, 10), Mouse(SDL_MOUSEMOTION, 100, 240),
+                    Finger(SDL_FINGERDOWN, 55, 0.5f, 0.5f), Finger(SDL_FINGERMOTION, 55, 0.25f, 0.5f),
+                    Finger(SDL_FINGERDOWN, 66, 1, 1), Finger(SDL_FINGERUP, 66, 1, 1)});
+    out.clear();
+    tr.ReleaseAll(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].kind, K::TouchUp);
+    EXPECT_EQ(out[0].fingerId, 0);
+    EXPECT_EQ(out[0].position, (Vec2{135, 480}));
+    EXPECT_EQ(out[1].kind, K::PointerUp);
+    EXPECT_EQ(out[1].position, (Vec2{200, 480}));
+    out.clear();
+    tr.ReleaseAll(out);  // nothing is held any more
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(SdlInputTranslation, KeysMapOnceAndBothBackKeysAreEscape) {
     auto out = Run({Key(SDL_KEYDOWN, SDLK_ESCAPE), Key(SDL_KEYDOWN, SDLK_ESCAPE, 1),
                     Key(SDL_KEYUP, SDLK_ESCAPE), Key(SDL_KEYDOWN, SDLK_AC_BACK), Key(SDL_KEYDOWN, SDLK_F5),

@@ -37,6 +37,11 @@ TEST_F(RenderTest, BurstsEmitTheAskedCountScaledByQuality) {
         EXPECT_EQ(ps->particleCount(), c.expected);
         Frames(36);  // 0.6 s: the second burst has fired, nobody has died yet
         EXPECT_EQ(ps->particleCount(), 2 * c.expected);
+        // Activated again, it starts over from the first burst.
+        ps->gameObject().SetActive(false);
+        EXPECT_EQ(ps->particleCount(), 0);
+        ps->gameObject().SetActive(true);
+        EXPECT_EQ(ps->particleCount(), c.expected);
         DestroyImmediate(&ps->gameObject());
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteMask.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 #include "support/RenderFixture.h"
 
@@ -162,6 +163,31 @@ TEST_F(RenderTest, TrailPointsLiveForTheTrailsTime) {
     Frames(40);  // standing still: old points expire, one stays where the object is
     EXPECT_EQ(trail->positionCount(), 1);
     EXPECT_EQ(At(render->Capture(), {-1, 0}), kWhite32);
+}
+
+// Interface layers draw after the whole world, in pixels, with textures.
+TEST_F(RenderTest, LayersDrawTexturedQuadsOverTheWorld) {
+    Image checker(2, 2, {255, 255, 255, 255});
+    checker.data()[0] = 0;          // top-left texel cyan, the rest white
+    checker.data()[4 * 3 + 3] = 0;  // bottom-right texel transparent
+    struct Panel : RenderLayer {
+        std::shared_ptr<Texture> texture;
+        void DrawLayer(DrawList& list) override {
+            list.SetState(false, MaskInteraction::None, texture);
+            list.TexturedQuad({{100, 100}, {300, 100}, {300, 300}, {100, 300}}, {0, 0, 1, 1}, {1, 1, 0, 1});
+        }
+    } panel;
+    panel.texture = std::make_shared<Texture>(std::move(checker), false);
+    render->AddLayer(&panel);
+    Shape(Sprite::Box({20, 20}), Color::Red(), {0, 0}, 1000);
+
+    Image shot = Shot();
+    EXPECT_EQ(shot.At(150, 150), (Color32{0, 255, 0, 255}));  // cyan texel times yellow
+    EXPECT_EQ(shot.At(250, 150), (Color32{255, 255, 0, 255}));
+    EXPECT_EQ(shot.At(250, 250), kRed32);  // the transparent texel shows the world
+    EXPECT_EQ(shot.At(50, 50), kRed32);
+    render->RemoveLayer(&panel);
+    EXPECT_EQ(Shot().At(150, 150), kRed32);
 }
 
 TEST_F(RenderTest, OffScreenRenderersAreSkipped) {

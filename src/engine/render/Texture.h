@@ -1,0 +1,35 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "engine/render/Image.h"
+
+namespace knot {
+
+// Pixels for textured triangles: text glyphs, pictures made at run time.
+// Backends upload one once, and again only when its version changes.
+class Texture {
+  public:
+    explicit Texture(Image image, bool smooth = true)
+        : image_(std::move(image)), id_(++nextId_), smooth_(smooth) {}
+
+    const Image& image() const { return image_; }
+    std::uint64_t id() const { return id_; }
+    std::uint64_t version() const { return version_; }
+    // Bilinear filtering, else nearest texel.
+    bool smooth() const { return smooth_; }
+
+    void SetImage(Image image) {
+        image_ = std::move(image);
+        ++version_;
+    }
+
+  private:
+    static inline std::atomic<std::uint64_t> nextId_{0};
+    Image image_;
+    std::uint64_t id_;
+    std::uint64_t version_ = 0;
+    bool smooth_;
+};
+
+}  // namespace knot
