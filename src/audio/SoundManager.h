@@ -14,6 +14,8 @@ class SoundManager : public Component {
     virtual void PlayButtonClick3() {}
     virtual void PlayFailStamp() {}
     virtual void PlayWin() {}
+    // Silences the master level around full-screen adverts.
+    void SetMasterMute(bool /*mute*/) {}
 };
 
 }  // namespace knot

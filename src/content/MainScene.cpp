@@ -7,6 +7,11 @@
 #include "flow/GameManager.h"
 #include "flow/SaveLoad.h"
 #include "flow/TimeManager.h"
+#include "services/AppOpenUse.h"
+#include "services/GoogleUpdateManager.h"
+#include "services/MaxMeditation.h"
+#include "services/MyFireBaseRemoteStuff.h"
+#include "services/MyNotifications.h"
 
 namespace knot {
 
@@ -24,6 +29,13 @@ void BuildMainScene(Scene&) {
     auto* gm = managers->AddComponent<GameManager>();
     gm->saveload = saveload;
     gm->MenuCamera = menuCamera;
+
+    auto* services = GameObject::Create("Services");
+    services->AddComponent<MaxMeditation>();
+    services->AddComponent<AppOpenUse>();
+    services->AddComponent<MyFireBaseRemoteStuff>();
+    services->AddComponent<GoogleUpdateManager>();
+    services->AddComponent<MyNotifications>();
 }
 
 }  // namespace knot

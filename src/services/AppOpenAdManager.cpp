@@ -1,0 +1,92 @@
+#include "services/AppOpenAdManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StaticReset.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Services.h"
+#include "flow/TimeManager.h"
+
+namespace knot {
+namespace {
+
+std::unique_ptr<AppOpenAdManager>& Slot() {
+    static std::unique_ptr<AppOpenAdManager> instance;
+    return instance;
+}
+
+// The advert belongs to the services of one run.
+StaticReset resetAppOpen([] { AppOpenAdManager::ResetInstance(); });
+
+constexpr auto kFreshFor = std::chrono::hours(4);
+
+}  // namespace
+
+AppOpenAdManager& AppOpenAdManager::Instance() {
+    auto& slot = Slot();
+    if (!slot) slot = std::make_unique<AppOpenAdManager>();
+    return *slot;
+}
+
+void AppOpenAdManager::ResetInstance() {
+    Slot().reset();
+}
+
+void AppOpenAdManager::LoadAd() {
+    AppOpenAdService* service = Services::appOpenAds;
+    if (!service) return;
+    // The manager outlives nothing it calls back: it is reset only between engines.
+    service->Load(Services::deployment.appOpenUnitId.reveal(), ScreenOrientation::Portrait,
+                  [this](std::shared_ptr<AppOpenAd> loaded, const AdError* error) {
+                      if (error) {
+                          Log::Info("Failed to load the ad. (reason: ", error->message, ")");
+                          return;
+                      }
+                      ad = std::move(loaded);
+                      loadTime = now();
+                  });
+}
+
+bool AppOpenAdManager::IsAdAvailable() const {
+    return ad && now() - loadTime < kFreshFor;
+}
+
+bool AppOpenAdManager::ShowAdIfAvailable() {
+    if (!IsAdAvailable() || isShowingAd) return false;
+    AppOpenAd& a = *ad;
+    a.OnAdDidDismissFullScreenContent.RemoveAllListeners();
+    a.OnAdFailedToPresentFullScreenContent.RemoveAllListeners();
+    a.OnAdDidPresentFullScreenContent.RemoveAllListeners();
+    a.OnAdDidRecordImpression.RemoveAllListeners();
+    a.OnAdPaid.RemoveAllListeners();
+    a.OnAdDidDismissFullScreenContent.AddListener([this] { OnDismissed(); });
+    a.OnAdFailedToPresentFullScreenContent.AddListener([this](AdError e) { OnFailedToPresent(e); });
+    a.OnAdDidPresentFullScreenContent.AddListener([this] {
+        Log::Info("Displayed app open ad");
+        isShowingAd = true;
+    });
+    a.OnAdDidRecordImpression.AddListener([] { Log::Info("Recorded ad impression"); });
+    a.OnAdPaid.AddListener([](std::string currency, long long value) {
+        Log::Info("Received paid event. (currency: ", currency, ", value: ", value);
+    });
+    lastTimeScale = static_cast<float>(Time::timeScale);
+    // Keep the advert alive through its own show call, whatever its handlers do.
+    std::shared_ptr<AppOpenAd> keep = ad;
+    keep->Show();
+    return true;
+}
+
+void AppOpenAdManager::OnDismissed() {
+    Log::Info("Closed app open ad");
+    ad.reset();
+    isShowingAd = false;
+    if (TimeManager* tm = TimeManager::Instance.get()) tm->SetTimetoLasttimescale(lastTimeScale);
+    LoadAd();
+}
+
+void AppOpenAdManager::OnFailedToPresent(const AdError& error) {
+    Log::Info("Failed to present the ad (reason: ", error.message, ")");
+    ad.reset();
+    LoadAd();
+}
+
+}  // namespace knot
