@@ -23,19 +23,21 @@ void BuildMainScene(Scene&) {
     menuCamera->orthographicSize = 8;
     BuildSampleShapes();
 
-    auto* managers = GameObject::Create("Managers");
-    auto* saveload = managers->AddComponent<SaveLoad>();
-    managers->AddComponent<TimeManager>();
-    auto* gm = managers->AddComponent<GameManager>();
-    gm->saveload = saveload;
-    gm->MenuCamera = menuCamera;
-
+    // Before the managers: their first frames come first, so the analytics
+    // readiness flag is set when the game loads its first level.
     auto* services = GameObject::Create("Services");
     services->AddComponent<MaxMeditation>();
     services->AddComponent<AppOpenUse>();
     services->AddComponent<MyFireBaseRemoteStuff>();
     services->AddComponent<GoogleUpdateManager>();
     services->AddComponent<MyNotifications>();
+
+    auto* managers = GameObject::Create("Managers");
+    auto* saveload = managers->AddComponent<SaveLoad>();
+    managers->AddComponent<TimeManager>();
+    auto* gm = managers->AddComponent<GameManager>();
+    gm->saveload = saveload;
+    gm->MenuCamera = menuCamera;
 }
 
 }  // namespace knot
