@@ -34,15 +34,18 @@ void AppOpenAdManager::ResetInstance() {
 void AppOpenAdManager::LoadAd() {
     AppOpenAdService* service = Services::appOpenAds;
     if (!service) return;
-    // The manager outlives nothing it calls back: it is reset only between engines.
+    std::weak_ptr<AppOpenAdManager*> weak = self_;
     service->Load(Services::deployment.appOpenUnitId.reveal(), ScreenOrientation::Portrait,
-                  [this](std::shared_ptr<AppOpenAd> loaded, const AdError* error) {
+                  [weak](std::shared_ptr<AppOpenAd> loaded, const AdError* error) {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      AppOpenAdManager& m = **self;
                       if (error) {
                           Log::Info("Failed to load the ad. (reason: ", error->message, ")");
                           return;
                       }
-                      ad = std::move(loaded);
-                      loadTime = now();
+                      m.ad = std::move(loaded);
+                      m.loadTime = m.now();
                   });
 }
 
@@ -58,11 +61,16 @@ bool AppOpenAdManager::ShowAdIfAvailable() {
     a.OnAdDidPresentFullScreenContent.RemoveAllListeners();
     a.OnAdDidRecordImpression.RemoveAllListeners();
     a.OnAdPaid.RemoveAllListeners();
-    a.OnAdDidDismissFullScreenContent.AddListener([this] { OnDismissed(); });
-    a.OnAdFailedToPresentFullScreenContent.AddListener([this](AdError e) { OnFailedToPresent(e); });
-    a.OnAdDidPresentFullScreenContent.AddListener([this] {
+    std::weak_ptr<AppOpenAdManager*> weak = self_;
+    a.OnAdDidDismissFullScreenContent.AddListener([weak] {
+        if (auto self = weak.lock()) (*self)->OnDismissed();
+    });
+    a.OnAdFailedToPresentFullScreenContent.AddListener([weak](AdError e) {
+        if (auto self = weak.lock()) (*self)->OnFailedToPresent(e);
+    });
+    a.OnAdDidPresentFullScreenContent.AddListener([weak] {
         Log::Info("Displayed app open ad");
-        isShowingAd = true;
+        if (auto self = weak.lock()) (*self)->isShowingAd = true;
     });
     a.OnAdDidRecordImpression.AddListener([] { Log::Info("Recorded ad impression"); });
     a.OnAdPaid.AddListener([](std::string currency, long long value) {

@@ -13,6 +13,9 @@ class AppOpenAdManager {
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     static AppOpenAdManager& Instance();
+    AppOpenAdManager() = default;
+    AppOpenAdManager(const AppOpenAdManager&) = delete;
+    AppOpenAdManager& operator=(const AppOpenAdManager&) = delete;
 
     std::chrono::system_clock::time_point loadTime{};
     std::shared_ptr<AppOpenAd> ad;
@@ -29,6 +32,10 @@ class AppOpenAdManager {
     static void ResetInstance();
 
   private:
+    // Callbacks hold this weakly: the manager is dropped between runs while a
+    // service may still hold them.
+    std::shared_ptr<AppOpenAdManager*> self_ = std::make_shared<AppOpenAdManager*>(this);
+
     void OnDismissed();
     void OnFailedToPresent(const AdError& error);
 };
