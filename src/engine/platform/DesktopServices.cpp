@@ -466,6 +466,8 @@ void SimulatedAds::Tick() {
         }
         if (fullscreenShowing() && closeAllowed() && Input::GetKeyDown(KeyCode::Escape)) Close();
         if (fullscreenShowing() && countdownDone && closesItself()) Close();
+        // The advert covers the game, as on a phone: the press that closed it included.
+        Input::Swallow();
     }
     SyncOverlay();
 }

@@ -121,7 +121,10 @@ TEST_F(SimulatedAdverts, WithAPlayerTheCloseButtonEndsTheAdvertAfterTheCountdown
     a.PressClose();
     tap(AdOverlay::CloseButtonCenter());
     EXPECT_TRUE(a.fullscreenShowing()) << "no close before the countdown ends";
-    tap({100, 100});
+    input.PointerDown({100, 100});
+    Run(0.1);
+    EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "the game under the advert sees no press";
+    input.PointerUp({100, 100});
     Run(3);
     EXPECT_TRUE(a.fullscreenShowing());
     tap(AdOverlay::CloseButtonCenter());
