@@ -475,7 +475,10 @@ void SimulatedAds::Tick() {
 void SimulatedAds::SyncOverlay() {
     const bool wanted = fullscreenShowing() || bannerVisible();
     if (!wanted) {
-        if (overlay_) Destroy(&overlay_->gameObject());
+        if (overlay_) {
+            overlay_->SetEnabled(false);  // gone from this frame's picture, not only the next
+            Destroy(&overlay_->gameObject());
+        }
         overlay_.reset();
         return;
     }

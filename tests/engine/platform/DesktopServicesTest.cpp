@@ -156,31 +156,80 @@ TEST(ServicesSettingsFile, SecretsAreReadAndNeverLogged) {
     EXPECT_FALSE(log.Contains("lots"));
 }
 
-class AdvertLooks : public test::RenderTest {};
+class AdvertLooks : public test::RenderTest {
+  protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        SimulatedAdSettings s;
+        s.loadSeconds = 0;
+        s.countdownSeconds = 4;
+        ads = std::make_unique<SimulatedAds>(s);
+    }
+    // One second of frames, ticked as the desktop system does, then a picture.
+    Image ShotAfterASecond(const char* name) {
+        for (int i = 0; i < 60; ++i) {
+            Frames(1);
+            ads->Tick();
+        }
+        Image shot = Shot();
+        shot.WritePng(std::filesystem::temp_directory_path() / (std::string("knot-today-") + name + ".png"));
+        return shot;
+    }
+    Color32 CloseButton(const Image& shot) const {
+        return shot.AtScreen(AdOverlay::CloseButtonCenter() + Vec2{AdOverlay::CloseButtonRadius() * 0.7f, 0});
+    }
+    Color32 Panel(const Image& shot) const {
+        return shot.AtScreen({Screen::width * 0.15f, Screen::height * 0.5f});
+    }
+    std::unique_ptr<SimulatedAds> ads;
+};
 
 TEST_F(AdvertLooks, TheRewardedAdvertCoversTheScreenWithACountdownAndACloseButton) {
-    SimulatedAdSettings s;
-    s.loadSeconds = 0;
-    s.countdownSeconds = 4;
-    SimulatedAds ads(s);
-    ads.Load(AdFormat::Rewarded, "");
+    ads->Load(AdFormat::Rewarded, "");
     Frames(1);
-    ads.Tick();
-    ads.Show(AdFormat::Rewarded, "");
-    for (int i = 0; i < 60; ++i) {
+    ads->Tick();
+    ads->Show(AdFormat::Rewarded, "");
+    Image shot = ShotAfterASecond("simulated-rewarded-advert");
+    EXPECT_GT(CloseButton(shot).r, 200);     // a rewarded advert may be left early
+    EXPECT_LT(shot.AtScreen({5, 5}).r, 40);  // the dark backdrop over the game's white
+    EXPECT_GT(Panel(shot).g, 150);           // the green panel
+    EXPECT_LT(Panel(shot).r, 100);
+}
+
+TEST_F(AdvertLooks, TheInterstitialHidesItsCloseButtonUntilTheCountdownEnds) {
+    ads->Load(AdFormat::Interstitial, "");
+    Frames(1);
+    ads->Tick();
+    ads->Show(AdFormat::Interstitial, "");
+    ads->settings().closeAutomatically = 0;
+    Image shot = ShotAfterASecond("simulated-interstitial");
+    EXPECT_LT(CloseButton(shot).r, 40);
+    EXPECT_GT(Panel(shot).r, 200);  // the orange panel
+    EXPECT_LT(Panel(shot).b, 80);
+}
+
+TEST_F(AdvertLooks, TheAppOpenAdvertAndTheBannerStrip) {
+    std::shared_ptr<AppOpenAd> ad;
+    ads->Load("", ScreenOrientation::Portrait, [&](std::shared_ptr<AppOpenAd> a, const AdError*) { ad = a; });
+    Frames(1);
+    ads->Tick();
+    ASSERT_TRUE(ad);
+    ad->Show();
+    Image open = ShotAfterASecond("simulated-app-open-advert");
+    EXPECT_GT(Panel(open).b, 200);  // the blue panel
+
+    for (int i = 0; i < 4 * 60 && ads->fullscreenShowing(); ++i) {
         Frames(1);
-        ads.Tick();
+        ads->Tick();  // headless, it closes itself when the countdown ends
     }
-    Image shot = Shot();
-    shot.WritePng(std::filesystem::temp_directory_path() / "knot-today-simulated-rewarded-advert.png");
-    const Vec2 close = AdOverlay::CloseButtonCenter();
-    const auto w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
-    const Color32 button = shot.AtScreen(close + Vec2{AdOverlay::CloseButtonRadius() * 0.7f, 0});
-    const Color32 corner = shot.AtScreen({5, 5}), panel = shot.AtScreen({w * 0.15f, h / 2});
-    EXPECT_GT(button.r, 200);  // the close button: a rewarded advert may be left early
-    EXPECT_LT(corner.r, 40);   // the dark backdrop over the game's white
-    EXPECT_GT(panel.g, 150);   // the green panel
-    EXPECT_LT(panel.r, 100);
+    ads->CreateBanner("", BannerPosition::BottomCenter);
+    ads->ShowBanner("");
+    Image banner = ShotAfterASecond("simulated-banner");
+    EXPECT_EQ(Panel(banner), test::kWhite32) << "the game shows above the strip";
+    EXPECT_GT(banner.AtScreen({Screen::width * 0.9f, 10}).r, 200);
+    EXPECT_LT(banner.AtScreen({Screen::width * 0.9f, 10}).r, 250);  // the strip's light grey
+    ads->HideBanner("");
+    EXPECT_EQ(Shot().AtScreen({Screen::width * 0.9f, 10}), test::kWhite32);
 }
 
 }  // namespace
