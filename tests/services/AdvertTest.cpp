@@ -407,3 +407,34 @@ TEST_F(AfterSplash, TheFirstLevelShowsAnAdvertThatHasArrivedWhenSwitchedOn) {
 
 }  // namespace
 }  // namespace knot
+
+namespace knot {
+namespace {
+
+class BannerInLevels : public test::ServicesTest {};
+
+TEST_F(BannerInLevels, ShownWhenPlayBeginsOnlyWhenSwitchedOnAndNotTooEarly) {
+    struct Case {
+        int level;
+        bool remoteSwitch;
+        bool shown;
+    };
+    for (const Case c : {Case{37, false, false}, Case{37, true, true}, Case{3, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " switch " << c.remoteSwitch);
+        Boot(Unlocked(c.level));
+        MyFireBaseRemoteStuff::ShowBannerInLevels = c.remoteSwitch;
+        ASSERT_LT(FramesUntil([&] { return level() && level()->waitingForTap; }), 100);
+        level()->OnLevelStartStuff();
+        ads.calls.clear();
+        ASSERT_LT(FramesUntil([&] { return level()->levelstate == LevelStates::PlayingSuperSlowTime; }, 600),
+                  600);
+        EXPECT_EQ(ads.Count("ShowBanner"), c.shown ? 1 : 0);
+        EXPECT_EQ(MaxMeditation::Instance->IsBannerShowing, c.shown);
+        level()->PlayingInNormalTime();
+        EXPECT_FALSE(MaxMeditation::Instance->IsBannerShowing);
+        EXPECT_EQ(ads.Count("HideBanner"), c.shown ? 1 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace knot
