@@ -56,24 +56,24 @@ bool AppOpenAdManager::IsAdAvailable() const {
 bool AppOpenAdManager::ShowAdIfAvailable() {
     if (!IsAdAvailable() || isShowingAd) return false;
     AppOpenAd& a = *ad;
-    a.OnAdDidDismissFullScreenContent.RemoveAllListeners();
-    a.OnAdFailedToPresentFullScreenContent.RemoveAllListeners();
-    a.OnAdDidPresentFullScreenContent.RemoveAllListeners();
-    a.OnAdDidRecordImpression.RemoveAllListeners();
-    a.OnAdPaid.RemoveAllListeners();
+    a.Dismissed.RemoveAllListeners();
+    a.FailedToPresent.RemoveAllListeners();
+    a.Presented.RemoveAllListeners();
+    a.ImpressionRecorded.RemoveAllListeners();
+    a.Paid.RemoveAllListeners();
     std::weak_ptr<AppOpenAdManager*> weak = self_;
-    a.OnAdDidDismissFullScreenContent.AddListener([weak] {
+    a.Dismissed.AddListener([weak] {
         if (auto self = weak.lock()) (*self)->OnDismissed();
     });
-    a.OnAdFailedToPresentFullScreenContent.AddListener([weak](AdError e) {
+    a.FailedToPresent.AddListener([weak](AdError e) {
         if (auto self = weak.lock()) (*self)->OnFailedToPresent(e);
     });
-    a.OnAdDidPresentFullScreenContent.AddListener([weak] {
+    a.Presented.AddListener([weak] {
         Log::Info("Displayed app open ad");
         if (auto self = weak.lock()) (*self)->isShowingAd = true;
     });
-    a.OnAdDidRecordImpression.AddListener([] { Log::Info("Recorded ad impression"); });
-    a.OnAdPaid.AddListener([](std::string currency, long long value) {
+    a.ImpressionRecorded.AddListener([] { Log::Info("Recorded ad impression"); });
+    a.Paid.AddListener([](std::string currency, long long value) {
         Log::Info("Received paid event. (currency: ", currency, ", value: ", value);
     });
     lastTimeScale = static_cast<float>(Time::timeScale);

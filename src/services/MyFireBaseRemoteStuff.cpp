@@ -53,7 +53,7 @@ void MyFireBaseRemoteStuff::InitializeFirebase() {
     RemoteConfigService* service = Services::remoteConfig;
     if (!service) return;
     Ref<MyFireBaseRemoteStuff> self = this;
-    service->CheckAndFixDependencies([self, service](DependencyStatus status) {
+    service->CheckDependencies([self, service](DependencyStatus status) {
         MyFireBaseRemoteStuff* me = self.get();
         if (!me) return;
         DependencyCheckFinished = true;

@@ -20,7 +20,7 @@ class MyFireBaseRemoteStuff : public Component {
     static inline bool ShowBannerInLevels = false;
     static inline bool DependencyCheckFinished = false;
 
-    DependencyStatus dependencyStatus = DependencyStatus::UnavailableOther;
+    DependencyStatus dependencyStatus = DependencyStatus::Other;
     bool isFirebaseInitialized = false;
     std::string showAOAAfterPauseName = "show_aoa_afterpause";
     std::string showAOAAfterSplashName = "show_aoa_aftersplash";

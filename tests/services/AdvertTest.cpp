@@ -304,9 +304,9 @@ TEST_F(AppOpen, OfferedOnReturnOutsideTheGaps) {
     ReturnToGame();
     EXPECT_TRUE(log.Contains("App State is Foreground"));
     ASSERT_EQ(ad->shows, 1);
-    ad->OnAdDidPresentFullScreenContent.Invoke();
+    ad->Presented.Invoke();
     EXPECT_TRUE(manager().isShowingAd);
-    ad->OnAdDidDismissFullScreenContent.Invoke();
+    ad->Dismissed.Invoke();
     EXPECT_FALSE(manager().isShowingAd);
     EXPECT_EQ(manager().ad, nullptr);
     EXPECT_EQ(ads.appOpenLoads.size(), 1u) << "a new one is loaded at once";
@@ -361,10 +361,10 @@ TEST_F(AppOpen, ClosingRestoresTheTimeScaleAtTheEndOfTheFrame) {
     tm().autoLerpToBase = false;
     tm().setTimeScale(0);
     ASSERT_TRUE(manager().ShowAdIfAvailable());
-    ad->OnAdDidPresentFullScreenContent.Invoke();
+    ad->Presented.Invoke();
     EXPECT_FALSE(manager().ShowAdIfAvailable()) << "not twice while the first is on screen";
     tm().setTimeScale(0.5f);
-    ad->OnAdDidDismissFullScreenContent.Invoke();
+    ad->Dismissed.Invoke();
     EXPECT_EQ(Time::timeScale, 0.5);
     Frames(1);
     EXPECT_EQ(Time::timeScale, 0);

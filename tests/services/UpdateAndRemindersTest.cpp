@@ -90,8 +90,8 @@ TEST_F(Update, OutcomesAreReportedAndFailuresReachThePage) {
          false,
          false,
          AppUpdateStatus::Unknown,
-         AppUpdateErrorCode::ErrorApiNotAvailable,
-         {{"analytics:UpdateGame_GetInfo_Failed", {{item, v + " ErrorApiNotAvailable"}}}},
+         AppUpdateErrorCode::ApiNotAvailable,
+         {{"analytics:UpdateGame_GetInfo_Failed", {{item, v + " ApiNotAvailable"}}}},
          1},
         {"installed",
          true,
@@ -105,9 +105,9 @@ TEST_F(Update, OutcomesAreReportedAndFailuresReachThePage) {
          true,
          true,
          AppUpdateStatus::Canceled,
-         AppUpdateErrorCode::ErrorUserCanceled,
+         AppUpdateErrorCode::UserCanceled,
          {{"analytics:UpdateGame_GetInfo_Success", {{item, v}}},
-          {"analytics:UpdateGame_Failed", {{item, v + " ErrorUserCanceled"}}}},
+          {"analytics:UpdateGame_Failed", {{item, v + " UserCanceled"}}}},
          1},
         {"no information",
          true,
@@ -131,7 +131,7 @@ TEST_F(Update, OutcomesAreReportedAndFailuresReachThePage) {
         update.info->IsDone = true;
         update.info->IsSuccessful = c.infoOk;
         update.info->Error = c.infoOk ? AppUpdateErrorCode::NoError : c.error;
-        if (c.hasInfo) update.info->Result = AppUpdateInfo{UpdateAvailability::UpdateAvailable, 23};
+        if (c.hasInfo) update.info->Result = AppUpdateInfo{UpdateAvailability::Available, 23};
         Frames(2);
         update.request->IsDone = true;
         update.request->Status = c.status;

@@ -82,11 +82,11 @@ class AppOpenAd {
   public:
     virtual ~AppOpenAd() = default;
     virtual void Show() = 0;
-    EventList<> OnAdDidDismissFullScreenContent;
-    EventList<AdError> OnAdFailedToPresentFullScreenContent;
-    EventList<> OnAdDidPresentFullScreenContent;
-    EventList<> OnAdDidRecordImpression;
-    EventList<std::string, long long> OnAdPaid;  // currency code, value in micros
+    EventList<> Dismissed;
+    EventList<AdError> FailedToPresent;
+    EventList<> Presented;
+    EventList<> ImpressionRecorded;
+    EventList<std::string, long long> Paid;  // currency code, value in micros
 };
 
 enum class AppState { Background = 0, Foreground = 1 };

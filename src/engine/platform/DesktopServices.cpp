@@ -79,7 +79,7 @@ void JsonLinesAnalytics::Append(const std::string& line) {
     }
 }
 
-void FileRemoteConfig::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
+void FileRemoteConfig::CheckDependencies(std::function<void(DependencyStatus)> done) {
     if (done) done(DependencyStatus::Available);
 }
 
@@ -143,7 +143,7 @@ class DesktopUpdateClient : public AppUpdateClient {
     std::shared_ptr<const AppUpdateInfoOperation> GetAppUpdateInfo() override {
         auto op = std::make_shared<AppUpdateInfoOperation>();
         op->IsDone = true;
-        op->Error = AppUpdateErrorCode::ErrorApiNotAvailable;
+        op->Error = AppUpdateErrorCode::ApiNotAvailable;
         return op;
     }
     std::shared_ptr<const AppUpdateRequest> StartUpdate(const AppUpdateInfo&,
@@ -151,7 +151,7 @@ class DesktopUpdateClient : public AppUpdateClient {
         auto r = std::make_shared<AppUpdateRequest>();
         r->IsDone = true;
         r->Status = AppUpdateStatus::Failed;
-        r->Error = AppUpdateErrorCode::ErrorApiNotAvailable;
+        r->Error = AppUpdateErrorCode::ApiNotAvailable;
         return r;
     }
 };
@@ -234,8 +234,7 @@ class SimulatedAppOpenAd : public AppOpenAd {
         if (!owner_) return;
         auto self = std::static_pointer_cast<SimulatedAppOpenAd>(shared_from_this_());
         if (owner_->settings_.appOpen.displayFails || owner_->fullscreenShowing()) {
-            owner_->Post(
-                [self] { self->OnAdFailedToPresentFullScreenContent.Invoke(AdError{"display failed"}); });
+            owner_->Post([self] { self->FailedToPresent.Invoke(AdError{"display failed"}); });
             return;
         }
         owner_->BeginShow(SimulatedAds::Kind::AppOpen, self);
@@ -363,9 +362,9 @@ void SimulatedAds::BeginShow(Kind kind, std::shared_ptr<SimulatedAppOpenAd> appO
     if (kind == Kind::AppOpen) {
         auto ad = showing_.appOpen;
         Post([ad] {
-            ad->OnAdDidPresentFullScreenContent.Invoke();
-            ad->OnAdDidRecordImpression.Invoke();
-            ad->OnAdPaid.Invoke("USD", 1000);
+            ad->Presented.Invoke();
+            ad->ImpressionRecorded.Invoke();
+            ad->Paid.Invoke("USD", 1000);
         });
     } else {
         FullscreenAdEvents& ev = events(kind == Kind::Rewarded ? AdFormat::Rewarded : AdFormat::Interstitial);
@@ -417,7 +416,7 @@ void SimulatedAds::Close() {
     showing_ = {};
     if (was.kind == Kind::AppOpen) {
         auto ad = was.appOpen;
-        Post([ad] { ad->OnAdDidDismissFullScreenContent.Invoke(); });
+        Post([ad] { ad->Dismissed.Invoke(); });
     } else {
         FullscreenAdEvents& ev =
             events(was.kind == Kind::Rewarded ? AdFormat::Rewarded : AdFormat::Interstitial);

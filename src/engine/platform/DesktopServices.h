@@ -39,7 +39,7 @@ class JsonLinesAnalytics : public AnalyticsService, public AttributionService {
 class FileRemoteConfig : public RemoteConfigService {
   public:
     explicit FileRemoteConfig(std::filesystem::path file) : file_(std::move(file)) {}
-    void CheckAndFixDependencies(std::function<void(DependencyStatus)> done) override;
+    void CheckDependencies(std::function<void(DependencyStatus)> done) override;
     void SetLogLevelDebug() override {}
     void SetDefaults(const std::vector<std::pair<std::string, ConfigValue>>& defaults,
                      std::function<void()> done) override;

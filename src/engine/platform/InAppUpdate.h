@@ -19,27 +19,21 @@ const char* ToString(AppUpdateStatus status);
 
 enum class AppUpdateErrorCode {
     NoError,
-    ErrorUnknown,
-    ErrorApiNotAvailable,
-    ErrorInvalidRequest,
-    ErrorUpdateUnavailable,
-    ErrorUpdateNotAllowed,
-    ErrorDownloadNotPresent,
-    ErrorUpdateInProgress,
-    ErrorInternalError,
-    ErrorUserCanceled,
-    ErrorUpdateFailed,
-    ErrorPlayStoreNotFound,
-    ErrorAppNotOwned
+    Unknown,
+    ApiNotAvailable,
+    InvalidRequest,
+    UpdateUnavailable,
+    UpdateNotAllowed,
+    DownloadNotPresent,
+    UpdateInProgress,
+    InternalError,
+    UserCanceled,
+    UpdateFailed,
+    AppNotOwned
 };
 const char* ToString(AppUpdateErrorCode code);
 
-enum class UpdateAvailability {
-    Unknown,
-    UpdateNotAvailable,
-    UpdateAvailable,
-    DeveloperTriggeredUpdateInProgress
-};
+enum class UpdateAvailability { Unknown, NotAvailable, Available, InProgress };
 
 struct AppUpdateInfo {
     UpdateAvailability availability = UpdateAvailability::Unknown;

@@ -12,13 +12,13 @@ namespace knot {
 // The service's dependency check result: 0 available, 7 unavailable for another reason.
 enum class DependencyStatus {
     Available = 0,
-    UnavailableDisabled = 1,
-    UnavailableInvalid = 2,
-    UnavailableMissingDependency = 3,
-    UnavailablePermission = 4,
-    UnavailableUpdaterequired = 5,
-    UnavailableUpdating = 6,
-    UnavailableOther = 7
+    Disabled = 1,
+    Invalid = 2,
+    MissingDependency = 3,
+    NoPermission = 4,
+    UpdateRequired = 5,
+    Updating = 6,
+    Other = 7
 };
 const char* ToString(DependencyStatus status);
 
@@ -56,7 +56,7 @@ using ConfigValues = std::map<std::string, ConfigValue>;
 class RemoteConfigService {
   public:
     virtual ~RemoteConfigService() = default;
-    virtual void CheckAndFixDependencies(std::function<void(DependencyStatus)> done) = 0;
+    virtual void CheckDependencies(std::function<void(DependencyStatus)> done) = 0;
     virtual void SetLogLevelDebug() = 0;
     virtual void SetDefaults(const std::vector<std::pair<std::string, ConfigValue>>& defaults,
                              std::function<void()> done) = 0;

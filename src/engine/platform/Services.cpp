@@ -48,20 +48,20 @@ const char* ToString(DependencyStatus status) {
     switch (status) {
         case DependencyStatus::Available:
             return "Available";
-        case DependencyStatus::UnavailableDisabled:
-            return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid:
-            return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissingDependency:
-            return "UnavailableMissingDependency";
-        case DependencyStatus::UnavailablePermission:
-            return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdaterequired:
-            return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableUpdating:
-            return "UnavailableUpdating";
-        case DependencyStatus::UnavailableOther:
-            return "UnavailableOther";
+        case DependencyStatus::Disabled:
+            return "Disabled";
+        case DependencyStatus::Invalid:
+            return "Invalid";
+        case DependencyStatus::MissingDependency:
+            return "MissingDependency";
+        case DependencyStatus::NoPermission:
+            return "NoPermission";
+        case DependencyStatus::UpdateRequired:
+            return "UpdateRequired";
+        case DependencyStatus::Updating:
+            return "Updating";
+        case DependencyStatus::Other:
+            return "Other";
     }
     return "Unknown";
 }
@@ -92,30 +92,28 @@ const char* ToString(AppUpdateErrorCode code) {
     switch (code) {
         case AppUpdateErrorCode::NoError:
             return "NoError";
-        case AppUpdateErrorCode::ErrorUnknown:
-            return "ErrorUnknown";
-        case AppUpdateErrorCode::ErrorApiNotAvailable:
-            return "ErrorApiNotAvailable";
-        case AppUpdateErrorCode::ErrorInvalidRequest:
-            return "ErrorInvalidRequest";
-        case AppUpdateErrorCode::ErrorUpdateUnavailable:
-            return "ErrorUpdateUnavailable";
-        case AppUpdateErrorCode::ErrorUpdateNotAllowed:
-            return "ErrorUpdateNotAllowed";
-        case AppUpdateErrorCode::ErrorDownloadNotPresent:
-            return "ErrorDownloadNotPresent";
-        case AppUpdateErrorCode::ErrorUpdateInProgress:
-            return "ErrorUpdateInProgress";
-        case AppUpdateErrorCode::ErrorInternalError:
-            return "ErrorInternalError";
-        case AppUpdateErrorCode::ErrorUserCanceled:
-            return "ErrorUserCanceled";
-        case AppUpdateErrorCode::ErrorUpdateFailed:
-            return "ErrorUpdateFailed";
-        case AppUpdateErrorCode::ErrorPlayStoreNotFound:
-            return "ErrorPlayStoreNotFound";
-        case AppUpdateErrorCode::ErrorAppNotOwned:
-            return "ErrorAppNotOwned";
+        case AppUpdateErrorCode::Unknown:
+            return "Unknown";
+        case AppUpdateErrorCode::ApiNotAvailable:
+            return "ApiNotAvailable";
+        case AppUpdateErrorCode::InvalidRequest:
+            return "InvalidRequest";
+        case AppUpdateErrorCode::UpdateUnavailable:
+            return "UpdateUnavailable";
+        case AppUpdateErrorCode::UpdateNotAllowed:
+            return "UpdateNotAllowed";
+        case AppUpdateErrorCode::DownloadNotPresent:
+            return "DownloadNotPresent";
+        case AppUpdateErrorCode::UpdateInProgress:
+            return "UpdateInProgress";
+        case AppUpdateErrorCode::InternalError:
+            return "InternalError";
+        case AppUpdateErrorCode::UserCanceled:
+            return "UserCanceled";
+        case AppUpdateErrorCode::UpdateFailed:
+            return "UpdateFailed";
+        case AppUpdateErrorCode::AppNotOwned:
+            return "AppNotOwned";
     }
     return "Unknown";
 }
