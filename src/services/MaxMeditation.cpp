@@ -9,7 +9,6 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Services.h"
 #include "flow/GameManager.h"
-#include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
 #include "ui/UIMainMenuManager.h"
 

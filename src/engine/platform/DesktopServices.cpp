@@ -227,23 +227,19 @@ int FileNotifications::SendNotification(const LocalNotification& n, const std::s
     return id;
 }
 
-class SimulatedAppOpenAd : public AppOpenAd {
+class SimulatedAppOpenAd : public AppOpenAd, public std::enable_shared_from_this<SimulatedAppOpenAd> {
   public:
     explicit SimulatedAppOpenAd(SimulatedAds* owner) : owner_(owner) {}
     void Show() override {
         if (!owner_) return;
-        auto self = std::static_pointer_cast<SimulatedAppOpenAd>(shared_from_this_());
+        auto self = shared_from_this();
         if (owner_->settings_.appOpen.displayFails || owner_->fullscreenShowing()) {
             owner_->Post([self] { self->FailedToPresent.Invoke(AdError{"display failed"}); });
             return;
         }
         owner_->BeginShow(SimulatedAds::Kind::AppOpen, self);
     }
-    std::weak_ptr<SimulatedAppOpenAd> weakSelf;
-    SimulatedAds* owner_;
-
-  private:
-    std::shared_ptr<AppOpenAd> shared_from_this_() { return weakSelf.lock(); }
+    SimulatedAds* owner_;  // cleared when the service goes before the advert
 };
 
 SimulatedAds::~SimulatedAds() {
@@ -316,7 +312,6 @@ void SimulatedAds::Resolve(PendingLoad& load) {
                 load.appOpenDone(nullptr, &error);
             } else {
                 auto ad = std::make_shared<SimulatedAppOpenAd>(this);
-                ad->weakSelf = ad;
                 appOpenAds_.push_back(ad);
                 load.appOpenDone(ad, nullptr);
             }
