@@ -10,6 +10,11 @@
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "flow/TimeManager.h"
+#include "services/AppOpenUse.h"
+#include "services/GoogleUpdateManager.h"
+#include "services/MaxMeditation.h"
+#include "services/MyFireBaseRemoteStuff.h"
+#include "services/MyNotifications.h"
 
 namespace knot {
 
@@ -23,6 +28,15 @@ void BuildMainScene(Scene&) {
     BuildSoundObjects();
     // Level-only sounds stop once no level is loaded.
     SoundObj::levelLoaded = [] { return static_cast<bool>(LevelManager::Instance); };
+
+    // Before the managers: their first frames come first, so the analytics
+    // readiness flag is set when the game loads its first level.
+    auto* services = GameObject::Create("Services");
+    services->AddComponent<MaxMeditation>();
+    services->AddComponent<AppOpenUse>();
+    services->AddComponent<MyFireBaseRemoteStuff>();
+    services->AddComponent<GoogleUpdateManager>();
+    services->AddComponent<MyNotifications>();
 
     auto* managers = GameObject::Create("Managers");
     auto* saveload = managers->AddComponent<SaveLoad>();

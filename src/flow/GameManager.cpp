@@ -22,6 +22,7 @@
 #include "services/MyFireBaseRemoteStuff.h"
 #include "skins/SkinManager.h"
 #include "ui/UIGameHud.h"
+#include "ui/UIGameUpdate.h"
 #include "ui/UIGlobal.h"
 #include "ui/UILevelButtonManager.h"
 #include "ui/UIMainMenuManager.h"
@@ -429,6 +430,21 @@ bool GameManager::BuyMission(char16_t missionPrefix, int missionLevelNum, int pr
     Analytics::LogEvent("BuyMission",
                         {{Analytics::ParameterLevelName, name + std::to_string(missionLevelNum)}});
     return true;
+}
+
+bool GameManager::UpdateIsOffered(const std::string& newVersion, const std::string& maxVersionToUpdate,
+                                  const std::string& installed, const std::string& platform) {
+    return Utility::VersionV1IsBiggerThanV2(newVersion, installed) &&
+           Utility::VersionV1IsBiggerEqualThanV2(maxVersionToUpdate, installed) && platform != "iOS";
+}
+
+void GameManager::CheckUpdates() {
+    MyFireBaseRemoteStuff* remote = MyFireBaseRemoteStuff::Instance.get();
+    if (!remote) return;
+    if (!UpdateIsOffered(remote->Newversion, remote->MaxVerToUpdate, Application::version(),
+                         Application::platform()))
+        return;
+    if (UIGameUpdate* page = UIGameUpdate::Instance.get()) page->ShowHide(true);
 }
 
 }  // namespace knot

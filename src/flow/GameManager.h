@@ -89,6 +89,14 @@ class GameManager : public Component {
     void SetAlreadBoughtTip(char16_t prefix, int levelnum, bool alreadyboughttip);
     bool HasAlreadyBoughtTip(char16_t prefix, int levelnum) const;
     bool BuyMission(char16_t missionPrefix, int missionLevelNum, int price);
+    // Offers the update page when the remote versions say the installed one
+    // should update. A malformed version string throws (see UpdateIsOffered).
+    void CheckUpdates();
+    // The offering rule: newer published than installed, installed at most
+    // the highest version asked to update, and not an iPhone. Throws
+    // std::out_of_range or std::invalid_argument for a malformed version.
+    static bool UpdateIsOffered(const std::string& newVersion, const std::string& maxVersionToUpdate,
+                                const std::string& installed, const std::string& platform);
 
     // The level count of a series: 103 for the main series.
     static int GetLevelCounts(char16_t prefix);

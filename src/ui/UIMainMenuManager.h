@@ -14,6 +14,8 @@ class UIMainMenuManager : public Component {
     virtual void StartLevel() {}
     virtual void ShowMainMenu() {}
     virtual void ShowLoading(bool /*show*/) {}
+    // The page that says no rewarded advert is ready.
+    virtual void ShowUINoRewardAdMassage() {}
 };
 
 }  // namespace knot

@@ -39,6 +39,7 @@ class FlowTest : public ::testing::Test {
             ASSERT_TRUE(WriteLevelsFile(data.path() / "RopeLevels.dat", unlocked));
         }
         engine = std::make_unique<Engine>(EngineOptions{.dataDir = data.path(), .logToFile = false});
+        BeforeMainScene();
         std::vector<BuildScene> build{{"content/scenes/MainScene.json", BuildMainScene}};
         if (withLevels)
             for (const char* name :
@@ -48,6 +49,9 @@ class FlowTest : public ::testing::Test {
         engine->sceneManager().LoadScene("MainScene");
         Frames(1);  // the main scene is in place from here on
     }
+
+    // Runs in each Boot between making the engine and building the main scene.
+    virtual void BeforeMainScene() {}
 
     SceneBuilder LevelBuilder(std::string name) {
         return [this, name](Scene&) {

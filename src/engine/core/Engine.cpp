@@ -138,6 +138,8 @@ void Engine::SetApplicationPaused(bool paused) {
             if (c->hooks_ & kHookApplicationPause && c->awoken_)
                 Guard(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
         }
+    for (auto& s : systems_)
+        s->ApplicationPaused(paused);
 }
 
 void Engine::RunFrame(double realDt) {

@@ -29,6 +29,8 @@ class EngineSystem {
     virtual void FixedStep(double /*dt*/) {}
     virtual void Render() {}
     virtual void EndFrame() {}
+    // The application went to the background (true) or came back (false).
+    virtual void ApplicationPaused(bool /*paused*/) {}
 };
 
 // Owns the scenes and runs frames. One engine at a time; tests make many in

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,13 @@ class AnalyticsService {
   public:
     virtual ~AnalyticsService() = default;
     virtual void LogEvent(const std::string& name, const AnalyticsParameters& parameters) = 0;
+};
+
+// Where attribution events go; fire-and-forget as well.
+class AttributionService {
+  public:
+    virtual ~AttributionService() = default;
+    virtual void SendEvent(const std::string& name, const std::map<std::string, std::string>& values) = 0;
 };
 
 // The game's door to the analytics service; events sent while none is
@@ -29,6 +37,19 @@ class Analytics {
 
   private:
     static inline AnalyticsService* service_ = nullptr;
+};
+
+// The game's door to the attribution service; dropped while none is connected.
+class Attribution {
+  public:
+    static void SetService(AttributionService* service) { service_ = service; }
+    static AttributionService* service() { return service_; }
+    static void SendEvent(const std::string& name, const std::map<std::string, std::string>& values = {}) {
+        if (service_) service_->SendEvent(name, values);
+    }
+
+  private:
+    static inline AttributionService* service_ = nullptr;
 };
 
 }  // namespace knot

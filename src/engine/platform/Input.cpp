@@ -28,6 +28,15 @@ void Input::Reset() {
     keyUp_ = {};
 }
 
+void Input::Swallow() {
+    down_ = held_ = up_ = false;
+    primaryFinger_ = -1;
+    touches_.clear();
+    keyHeld_ = {};
+    keyDown_ = {};
+    keyUp_ = {};
+}
+
 void Input::BeginFrame() {
     down_ = up_ = false;
     keyDown_ = {};

@@ -95,6 +95,9 @@ class Input {
     // Applies one event to this frame's state; sources without a poll loop may call it directly.
     static void Apply(const InputEvent& e);
     static void Reset();
+    // Hides this frame's presses, keys and touches from the game: something
+    // drawn over it (a full-screen advert) has taken them.
+    static void Swallow();
 
     static Vec2 mousePosition() { return pointer_; }
     static bool GetMouseButtonDown(int button) { return button == 0 && down_; }
