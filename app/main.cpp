@@ -11,6 +11,7 @@
 
 #include "content/AudioOut.h"
 #include "content/Game.h"
+#include "content/Services.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -277,6 +278,7 @@ int main(int argc, char** argv) {
         knot::Engine engine(options.engine);
         if (!options.audioOut.empty() && !knot::EnableAudioCapture(options.audioOut)) return 1;
         auto& render = engine.AddSystem(std::make_unique<knot::RenderSystem>());
+        knot::ConnectDesktopServices(engine);
         knot::RegisterGameScenes(engine, options.game);
         engine.sceneManager().LoadScene(0);
         Shooter shooter(options, render);
