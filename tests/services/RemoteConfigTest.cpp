@@ -87,12 +87,15 @@ struct CountingUpdatePage : UIGameUpdate {
 };
 
 TEST_F(RemoteConfig, TheUpdatePageIsOfferedAfterTheFetchWhenTheRuleSaysSo) {
-    // The desktop build's version is below the built-in "at most 1.0.19".
+    // The build is the newest published version, so the built-in values offer nothing.
     struct Case {
         const char* remote;
         int offers;
     };
-    const Case cases[] = {{"", 1}, {R"({"max_ver_to_update": "0.0.9"})", 0}, {R"({"new_ver": "0.0.1"})", 0}};
+    const Case cases[] = {{"", 0},
+                          {R"({"max_ver_to_update": "9.0.0", "new_ver": "9.0.1"})", 1},
+                          {R"({"max_ver_to_update": "0.0.9", "new_ver": "9.0.1"})", 0},
+                          {R"({"max_ver_to_update": "9.0.0", "new_ver": "0.0.1"})", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remote);
         std::filesystem::remove(data.path() / "remote_config.json");
