@@ -35,7 +35,9 @@ class FlowTest : public ::testing::Test {
     // Starts (or restarts) the engine with the build list and the data folder.
     void Boot(std::vector<LevelSaveInfo> unlocked = {}, bool withLevels = true) {
         engine.reset();
-        if (!unlocked.empty()) ASSERT_TRUE(WriteLevelsFile(data.path() / "RopeLevels.dat", unlocked));
+        if (!unlocked.empty()) {
+            ASSERT_TRUE(WriteLevelsFile(data.path() / "RopeLevels.dat", unlocked));
+        }
         engine = std::make_unique<Engine>(EngineOptions{.dataDir = data.path(), .logToFile = false});
         std::vector<BuildScene> build{{"content/scenes/MainScene.json", BuildMainScene}};
         if (withLevels)
