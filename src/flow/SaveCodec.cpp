@@ -105,14 +105,20 @@ std::string A(std::string_view name) {
     return (vowel ? "an " : "a ") + std::string(name);
 }
 
-std::string Describe(const Value& value) {
+std::string Describe(const Graph& graph, const Value& value) {
     if (std::holds_alternative<nrbf::Null>(value)) return "null";
-    if (std::holds_alternative<ObjectRef>(value)) return "an object";
+    if (const auto* ref = std::get_if<ObjectRef>(&value)) {
+        if (const ClassObject* object = graph.FindClass(ref->id)) return A(object->name);
+        if (graph.FindString(ref->id)) return "a string";
+        if (graph.FindArray(ref->id)) return "an array";
+        return "a missing object";
+    }
     return A(nrbf::PrimitiveTypeName(*nrbf::PrimitiveTypeOf(value)));
 }
 
 // A class object with the offset of its record.
 struct Record {
+    const Graph& graph;
     const ClassObject& object;
     size_t at;
 };
@@ -129,9 +135,9 @@ Record RequireClass(const Graph& graph, const Value& value, std::string_view nam
     const auto* ref = std::get_if<ObjectRef>(&value);
     const ClassObject* object = ref ? graph.FindClass(ref->id) : nullptr;
     size_t at = WhereIs(graph, value, holderAt);
-    if (!object) Fail(at, where + " is " + Describe(value) + ", not " + A(name));
+    if (!object) Fail(at, where + " is " + Describe(graph, value) + ", not " + A(name));
     if (object->name != name) Fail(at, where + " is " + A(object->name) + ", not " + A(name));
-    return {*object, at};
+    return {graph, *object, at};
 }
 
 const Value& RequireMember(const Record& record, std::string_view name) {
@@ -145,8 +151,8 @@ T Primitive(const Record& record, std::string_view name, PrimitiveType type) {
     const Value& value = RequireMember(record, name);
     const T* typed = std::get_if<T>(&value);
     if (!typed) {
-        Fail(record.at, record.object.name + "." + std::string(name) + " is " + Describe(value) + ", not " +
-                            A(nrbf::PrimitiveTypeName(type)));
+        Fail(record.at, record.object.name + "." + std::string(name) + " is " +
+                            Describe(record.graph, value) + ", not " + A(nrbf::PrimitiveTypeName(type)));
     }
     return *typed;
 }
@@ -179,18 +185,16 @@ ListSlots ListItems(const Graph& graph, const Value& value, std::string_view ele
     size_t at = WhereIs(graph, value, holderAt);
     std::string prefix = std::string(kListPrefix) + std::string(element) + ",";
     if (!object || !object->name.starts_with(prefix)) {
-        Fail(at, where + " is " + (object ? A(object->name) : Describe(value)) + ", not a list of " +
-                     std::string(element));
+        Fail(at, where + " is " + Describe(graph, value) + ", not a list of " + std::string(element));
     }
-    Record list{*object, at};
+    Record list{graph, *object, at};
     int32_t size = Primitive<int32_t>(list, "_size", PrimitiveType::Int32);
     const Value& itemsValue = RequireMember(list, "_items");
     const auto* itemsRef = std::get_if<ObjectRef>(&itemsValue);
     const nrbf::ArrayObject* items = itemsRef ? graph.FindArray(itemsRef->id) : nullptr;
     size_t itemsAt = WhereIs(graph, itemsValue, at);
     if (!items || items->lengths.size() != 1) {
-        Fail(itemsAt,
-             where + "._items is " + (itemsRef ? "an object" : Describe(itemsValue)) + ", not an array");
+        Fail(itemsAt, where + "._items is " + Describe(graph, itemsValue) + ", not an array");
     }
     if (size < 0 || static_cast<size_t>(size) > items->items.size()) {
         Fail(at, where + " has size " + std::to_string(size) + " but " + std::to_string(items->items.size()) +
@@ -275,7 +279,7 @@ Result<std::vector<LevelSaveInfo>> DecodeLevels(std::span<const uint8_t> bytes) 
                 const nrbf::StringObject* text = ref ? graph.FindString(ref->id) : nullptr;
                 if (!text) {
                     Fail(WhereIs(graph, reserved, record.at),
-                         "LevelSaveInfo.Reserved1 is " + Describe(reserved) + ", not a string");
+                         "LevelSaveInfo.Reserved1 is " + Describe(graph, reserved) + ", not a string");
                 }
                 level.Reserved1 = text->value;
             }

@@ -307,7 +307,7 @@ TEST(SaveCodec, RejectsDamagedInput) {
          "no member Money"},
         {"root of another class", Kind::Other, levels, "not an OtherSaveInfo"},
         {"root is a string", Kind::Levels, OtherWith([](NrbfBytes& b) { b.u8(6).i32(1).str("x"); }),
-         "not a list of LevelSaveInfo"},
+         "the root is a string, not a list of LevelSaveInfo"},
         {"list of another element", Kind::Levels,
          Replaced(levels, Text("List`1[[LevelSaveInfo,"), Text("List`1[[LevelSaveInfX,")),
          "not a list of LevelSaveInfo"},
