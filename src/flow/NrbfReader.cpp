@@ -109,6 +109,8 @@ class Parser {
 
   private:
     static constexpr size_t kRootIdAt = 1;  // in the serialization header
+    // A node of Graph::offsets: the pair and the tree's links.
+    static constexpr size_t kOffsetEntryCost = sizeof(std::pair<const int32_t, size_t>) + 4 * sizeof(void*);
 
     [[noreturn]] static void Fail(size_t at, const std::string& what) {
         throw ReadError("at byte " + std::to_string(at) + ": " + what);
@@ -329,6 +331,7 @@ class Parser {
                 case RecordType::MemberReference: {
                     int32_t target = I32("a reference");
                     // References may point forward, so they are resolved once the message is read.
+                    Charge(sizeof(references_[0]));
                     references_.emplace_back(target, at);
                     return {ObjectRef{target}, 1};
                 }
@@ -363,6 +366,7 @@ class Parser {
         if (!graph_.objects.emplace(id, std::move(object)).second) {
             Fail(at, "object id " + std::to_string(id) + " appears twice");
         }
+        Charge(kOffsetEntryCost);
         graph_.offsets[id] = at;
     }
 
