@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -167,7 +168,13 @@ struct Graph {
     int32_t rootId = 1;
     std::map<int32_t, std::string> libraries;  // id -> assembly name
     std::map<int32_t, Object> objects;
-    bool operator==(const Graph&) const = default;
+    // Where each object's record begins in the stream it was read from, for
+    // error messages; empty for a graph built in memory, ignored by ==.
+    std::map<int32_t, size_t> offsets;
+
+    bool operator==(const Graph& other) const {
+        return rootId == other.rootId && libraries == other.libraries && objects == other.objects;
+    }
 
     // Null when the id is unknown or names an object of another kind.
     const ClassObject* FindClass(int32_t id) const;

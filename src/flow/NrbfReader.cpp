@@ -97,18 +97,24 @@ class Parser {
         if (Remaining() != 0)
             Fail(pos_, "the MessageEnd record is followed by " + std::to_string(Remaining()) + " bytes");
         if (!graph_.objects.contains(graph_.rootId)) {
-            FailGraph("the root object " + std::to_string(graph_.rootId) + " is not in the stream");
+            Fail(kRootIdAt, "the root object " + std::to_string(graph_.rootId) + " is not in the stream");
         }
-        CheckReferences();
+        for (const auto& [id, at] : references_) {
+            if (!graph_.objects.contains(id)) {
+                Fail(at, "MemberReference to object " + std::to_string(id) + ", which is not in the stream");
+            }
+        }
         return std::move(graph_);
     }
 
   private:
-    [[noreturn]] void Fail(size_t at, const std::string& what) const {
+    static constexpr size_t kRootIdAt = 1;  // in the serialization header
+    // A node of Graph::offsets: the pair and the tree's links.
+    static constexpr size_t kOffsetEntryCost = sizeof(std::pair<const int32_t, size_t>) + 4 * sizeof(void*);
+
+    [[noreturn]] static void Fail(size_t at, const std::string& what) {
         throw ReadError("at byte " + std::to_string(at) + ": " + what);
     }
-    // For what is found wrong once the whole message is read.
-    [[noreturn]] static void FailGraph(const std::string& what) { throw ReadError(what); }
 
     static std::string Describe(uint8_t type) {
         return std::string(RecordTypeName(type)) + " (record type " + std::to_string(type) + ")";
@@ -322,8 +328,13 @@ class Parser {
                     if (count < 1) Fail(at, "a run of " + std::to_string(count) + " nulls");
                     return {Null{}, count};
                 }
-                case RecordType::MemberReference:
-                    return {ObjectRef{I32("a reference")}, 1};
+                case RecordType::MemberReference: {
+                    int32_t target = I32("a reference");
+                    // References may point forward, so they are resolved once the message is read.
+                    Charge(sizeof(references_[0]));
+                    references_.emplace_back(target, at);
+                    return {ObjectRef{target}, 1};
+                }
                 case RecordType::MemberPrimitiveTyped: {
                     if (declared.binary == BinaryType::String || IsArrayType(declared.binary)) {
                         Fail(at, "a boxed primitive where a string or an array is declared");
@@ -355,6 +366,8 @@ class Parser {
         if (!graph_.objects.emplace(id, std::move(object)).second) {
             Fail(at, "object id " + std::to_string(id) + " appears twice");
         }
+        Charge(kOffsetEntryCost);
+        graph_.offsets[id] = at;
     }
 
     ClassLayout ClassInfo() {
@@ -531,26 +544,6 @@ class Parser {
         return id;
     }
 
-    void CheckReference(int32_t from, const Value& value) const {
-        const auto* ref = std::get_if<ObjectRef>(&value);
-        if (ref && !graph_.objects.contains(ref->id)) {
-            FailGraph("object " + std::to_string(from) + " refers to object " + std::to_string(ref->id) +
-                      ", which is not in the stream");
-        }
-    }
-
-    void CheckReferences() const {
-        for (const auto& [id, object] : graph_.objects) {
-            if (const auto* cls = std::get_if<ClassObject>(&object)) {
-                for (const Member& member : cls->members)
-                    CheckReference(id, member.value);
-            } else if (const auto* array = std::get_if<ArrayObject>(&object)) {
-                for (const Value& item : array->items)
-                    CheckReference(id, item);
-            }
-        }
-    }
-
     std::span<const uint8_t> bytes_;
     ReadLimits limits_;
     size_t pos_ = 0;
@@ -559,6 +552,7 @@ class Parser {
     int32_t objectCount_ = 0;
     Graph graph_;
     std::map<int32_t, std::shared_ptr<const ClassLayout>> layouts_;
+    std::vector<std::pair<int32_t, size_t>> references_;  // target id, offset of the MemberReference
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "flow/SaveCodec.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -85,8 +86,17 @@ struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw DecodeError(what);
+constexpr size_t kNowhere = SIZE_MAX;
+
+// Every failure names the byte offset of the record it is about.
+[[noreturn]] void Fail(size_t at, const std::string& what) {
+    throw DecodeError(at == kNowhere ? what : "at byte " + std::to_string(at) + ": " + what);
+}
+
+// Where the record of an object begins; kNowhere for a graph built in memory.
+size_t OffsetOf(const Graph& graph, int32_t id) {
+    auto it = graph.offsets.find(id);
+    return it == graph.offsets.end() ? kNowhere : it->second;
 }
 
 // "a Boolean", "an Int32".
@@ -95,77 +105,107 @@ std::string A(std::string_view name) {
     return (vowel ? "an " : "a ") + std::string(name);
 }
 
-std::string Describe(const Value& value) {
+std::string Describe(const Graph& graph, const Value& value) {
     if (std::holds_alternative<nrbf::Null>(value)) return "null";
-    if (std::holds_alternative<ObjectRef>(value)) return "an object";
+    if (const auto* ref = std::get_if<ObjectRef>(&value)) {
+        if (const ClassObject* object = graph.FindClass(ref->id)) return A(object->name);
+        if (graph.FindString(ref->id)) return "a string";
+        if (graph.FindArray(ref->id)) return "an array";
+        return "a missing object";
+    }
     return A(nrbf::PrimitiveTypeName(*nrbf::PrimitiveTypeOf(value)));
 }
 
-const ClassObject& RequireClass(const Graph& graph, const Value& value, std::string_view name,
-                                const std::string& where) {
+// A class object with the offset of its record.
+struct Record {
+    const Graph& graph;
+    const ClassObject& object;
+    size_t at;
+};
+
+// The offset of the object `value` refers to, or else that of the record holding `value`.
+size_t WhereIs(const Graph& graph, const Value& value, size_t holderAt) {
     const auto* ref = std::get_if<ObjectRef>(&value);
-    const ClassObject* object = ref ? graph.FindClass(ref->id) : nullptr;
-    if (!object) Fail(where + " is " + Describe(value) + ", not " + A(name));
-    if (object->name != name) Fail(where + " is " + A(object->name) + ", not " + A(name));
-    return *object;
+    size_t at = ref ? OffsetOf(graph, ref->id) : kNowhere;
+    return at == kNowhere ? holderAt : at;
 }
 
-const Value& RequireMember(const ClassObject& object, std::string_view name) {
-    const Member* member = object.Find(name);
-    if (!member) Fail(object.name + " has no member " + std::string(name));
+Record RequireClass(const Graph& graph, const Value& value, std::string_view name, const std::string& where,
+                    size_t holderAt) {
+    const auto* ref = std::get_if<ObjectRef>(&value);
+    const ClassObject* object = ref ? graph.FindClass(ref->id) : nullptr;
+    size_t at = WhereIs(graph, value, holderAt);
+    if (!object) Fail(at, where + " is " + Describe(graph, value) + ", not " + A(name));
+    if (object->name != name) Fail(at, where + " is " + A(object->name) + ", not " + A(name));
+    return {graph, *object, at};
+}
+
+const Value& RequireMember(const Record& record, std::string_view name) {
+    const Member* member = record.object.Find(name);
+    if (!member) Fail(record.at, record.object.name + " has no member " + std::string(name));
     return member->value;
 }
 
 template <class T>
-T Primitive(const ClassObject& object, std::string_view name, PrimitiveType type) {
-    const Value& value = RequireMember(object, name);
+T Primitive(const Record& record, std::string_view name, PrimitiveType type) {
+    const Value& value = RequireMember(record, name);
     const T* typed = std::get_if<T>(&value);
     if (!typed) {
-        Fail(object.name + "." + std::string(name) + " is " + Describe(value) + ", not " +
-             A(nrbf::PrimitiveTypeName(type)));
+        Fail(record.at, record.object.name + "." + std::string(name) + " is " +
+                            Describe(record.graph, value) + ", not " + A(nrbf::PrimitiveTypeName(type)));
     }
     return *typed;
 }
 
-Skins SkinValue(const Graph& graph, const Value& value, const std::string& where) {
+Skins SkinValue(const Graph& graph, const Value& value, const std::string& where, size_t holderAt) {
     int32_t raw = 0;
     if (const auto* plain = std::get_if<int32_t>(&value)) {
         raw = *plain;  // an Int32 array holds enum values unboxed
     } else {
-        raw = Primitive<int32_t>(RequireClass(graph, value, "Skins", where), "value__", PrimitiveType::Int32);
+        raw = Primitive<int32_t>(RequireClass(graph, value, "Skins", where, holderAt), "value__",
+                                 PrimitiveType::Int32);
     }
-    if (raw < 0 || raw >= kSkinCount)
-        Fail(where + " is " + std::to_string(raw) + ", which is no Skins value");
+    if (raw < 0 || raw >= kSkinCount) {
+        Fail(WhereIs(graph, value, holderAt),
+             where + " is " + std::to_string(raw) + ", which is no Skins value");
+    }
     return static_cast<Skins>(raw);
 }
 
-// The used slots of a generic list of `element`.
-std::span<const Value> ListItems(const Graph& graph, const Value& value, std::string_view element,
-                                 const std::string& where) {
+// The used slots of a generic list of `element`, with the offset of the items array.
+struct ListSlots {
+    std::span<const Value> items;
+    size_t at;
+};
+
+ListSlots ListItems(const Graph& graph, const Value& value, std::string_view element,
+                    const std::string& where, size_t holderAt) {
     const auto* ref = std::get_if<ObjectRef>(&value);
-    const ClassObject* list = ref ? graph.FindClass(ref->id) : nullptr;
+    const ClassObject* object = ref ? graph.FindClass(ref->id) : nullptr;
+    size_t at = WhereIs(graph, value, holderAt);
     std::string prefix = std::string(kListPrefix) + std::string(element) + ",";
-    if (!list || !list->name.starts_with(prefix)) {
-        Fail(where + " is " + (list ? A(list->name) : Describe(value)) + ", not a list of " +
-             std::string(element));
+    if (!object || !object->name.starts_with(prefix)) {
+        Fail(at, where + " is " + Describe(graph, value) + ", not a list of " + std::string(element));
     }
-    int32_t size = Primitive<int32_t>(*list, "_size", PrimitiveType::Int32);
-    const Value& itemsValue = RequireMember(*list, "_items");
+    Record list{graph, *object, at};
+    int32_t size = Primitive<int32_t>(list, "_size", PrimitiveType::Int32);
+    const Value& itemsValue = RequireMember(list, "_items");
     const auto* itemsRef = std::get_if<ObjectRef>(&itemsValue);
     const nrbf::ArrayObject* items = itemsRef ? graph.FindArray(itemsRef->id) : nullptr;
+    size_t itemsAt = WhereIs(graph, itemsValue, at);
     if (!items || items->lengths.size() != 1) {
-        Fail(where + "._items is " + (itemsRef ? "an object" : Describe(itemsValue)) + ", not an array");
+        Fail(itemsAt, where + "._items is " + Describe(graph, itemsValue) + ", not an array");
     }
     if (size < 0 || static_cast<size_t>(size) > items->items.size()) {
-        Fail(where + " has size " + std::to_string(size) + " but " + std::to_string(items->items.size()) +
-             " items");
+        Fail(at, where + " has size " + std::to_string(size) + " but " + std::to_string(items->items.size()) +
+                     " items");
     }
-    return std::span<const Value>(items->items).first(static_cast<size_t>(size));
+    return {std::span<const Value>(items->items).first(static_cast<size_t>(size)), itemsAt};
 }
 
 Graph ReadGraph(std::span<const uint8_t> bytes) {
     auto graph = nrbf::Read(bytes);
-    if (!graph) Fail(graph.error());
+    if (!graph) throw DecodeError(graph.error());  // the reader's message names the offset
     return std::move(graph).value();
 }
 
@@ -224,10 +264,10 @@ std::vector<uint8_t> EncodeLevels(const std::vector<LevelSaveInfo>& levels) {
 Result<std::vector<LevelSaveInfo>> DecodeLevels(std::span<const uint8_t> bytes) {
     return Decode<std::vector<LevelSaveInfo>>(bytes, [](const Graph& graph) {
         std::vector<LevelSaveInfo> levels;
-        std::span<const Value> slots = ListItems(graph, RootValue(graph), "LevelSaveInfo", "the root");
-        for (size_t i = 0; i < slots.size(); ++i) {
-            const ClassObject& record =
-                RequireClass(graph, slots[i], "LevelSaveInfo", "level " + std::to_string(i) + " of the list");
+        ListSlots slots = ListItems(graph, RootValue(graph), "LevelSaveInfo", "the root", kNowhere);
+        for (size_t i = 0; i < slots.items.size(); ++i) {
+            Record record = RequireClass(graph, slots.items[i], "LevelSaveInfo",
+                                         "level " + std::to_string(i) + " of the list", slots.at);
             LevelSaveInfo level;
             level.Number = Primitive<int32_t>(record, "Number", PrimitiveType::Int32);
             level.Prefix = Primitive<char16_t>(record, "Prefix", PrimitiveType::Char);
@@ -237,7 +277,10 @@ Result<std::vector<LevelSaveInfo>> DecodeLevels(std::span<const uint8_t> bytes) 
             if (!std::holds_alternative<nrbf::Null>(reserved)) {
                 const auto* ref = std::get_if<ObjectRef>(&reserved);
                 const nrbf::StringObject* text = ref ? graph.FindString(ref->id) : nullptr;
-                if (!text) Fail("LevelSaveInfo.Reserved1 is " + Describe(reserved) + ", not a string");
+                if (!text) {
+                    Fail(WhereIs(graph, reserved, record.at),
+                         "LevelSaveInfo.Reserved1 is " + Describe(graph, reserved) + ", not a string");
+                }
                 level.Reserved1 = text->value;
             }
             levels.push_back(std::move(level));
@@ -262,7 +305,7 @@ std::vector<uint8_t> EncodeOther(const OtherSaveInfo& other) {
 
 Result<OtherSaveInfo> DecodeOther(std::span<const uint8_t> bytes) {
     return Decode<OtherSaveInfo>(bytes, [](const Graph& graph) {
-        const ClassObject& record = RequireClass(graph, RootValue(graph), "OtherSaveInfo", "the root");
+        Record record = RequireClass(graph, RootValue(graph), "OtherSaveInfo", "the root", kNowhere);
         OtherSaveInfo other;
         other.ShowAds = Primitive<bool>(record, "ShowAds", PrimitiveType::Boolean);
         other.Money = Primitive<int32_t>(record, "Money", PrimitiveType::Int32);
@@ -305,17 +348,17 @@ std::vector<uint8_t> EncodeSkins(const SkinSaveInfo& skins) {
 
 Result<SkinSaveInfo> DecodeSkins(std::span<const uint8_t> bytes) {
     return Decode<SkinSaveInfo>(bytes, [](const Graph& graph) {
-        const ClassObject& record = RequireClass(graph, RootValue(graph), "SkinSaveInfo", "the root");
+        Record record = RequireClass(graph, RootValue(graph), "SkinSaveInfo", "the root", kNowhere);
         SkinSaveInfo skins;
         skins.SkinsBought.clear();
-        std::span<const Value> slots =
-            ListItems(graph, RequireMember(record, "SkinsBought"), "Skins", "SkinSaveInfo.SkinsBought");
-        for (size_t i = 0; i < slots.size(); ++i) {
+        ListSlots slots = ListItems(graph, RequireMember(record, "SkinsBought"), "Skins",
+                                    "SkinSaveInfo.SkinsBought", record.at);
+        for (size_t i = 0; i < slots.items.size(); ++i) {
             skins.SkinsBought.push_back(
-                SkinValue(graph, slots[i], "skin " + std::to_string(i) + " of SkinsBought"));
+                SkinValue(graph, slots.items[i], "skin " + std::to_string(i) + " of SkinsBought", slots.at));
         }
         skins.CurrentSkin =
-            SkinValue(graph, RequireMember(record, "CurrentSkin"), "SkinSaveInfo.CurrentSkin");
+            SkinValue(graph, RequireMember(record, "CurrentSkin"), "SkinSaveInfo.CurrentSkin", record.at);
         return skins;
     });
 }

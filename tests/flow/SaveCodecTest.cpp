@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -200,6 +201,13 @@ std::vector<uint8_t> Replaced(std::vector<uint8_t> bytes, std::vector<uint8_t> f
     return bytes;
 }
 
+// "at byte N: " for the first occurrence of `pattern` plus `skip`, which must be there.
+std::string AtByteOf(const std::vector<uint8_t>& bytes, std::vector<uint8_t> pattern, size_t skip = 0) {
+    auto it = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    if (it == bytes.end()) throw std::invalid_argument("pattern not in the fixture");
+    return "at byte " + std::to_string(static_cast<size_t>(it - bytes.begin()) + skip) + ": ";
+}
+
 std::vector<uint8_t> Text(std::string_view text) {
     return {text.begin(), text.end()};
 }
@@ -224,12 +232,12 @@ TEST(SaveCodec, RejectsDamagedInput) {
         const char* name;
         Kind kind;
         std::vector<uint8_t> bytes;
-        const char* error;
+        std::string error;  // a part of the message
     };
     const std::vector<Case> cases = {
         {"empty", Kind::Other, {}, "empty"},
         {"not a header", Kind::Other, Patched(other, 0, {5}), "serialization header"},
-        {"version 2.0", Kind::Other, Patched(other, 9, {2}), "version 2.0"},
+        {"version 2.0", Kind::Other, Patched(other, 9, {2}), "at byte 9: unsupported format version 2.0"},
         {"unknown record", Kind::Levels, Patched(levels, kListRecordAt, {0x63}), "record type 99"},
         {"method call", Kind::Levels, Patched(levels, kListRecordAt, {21}), "MethodCall"},
         {"no message end", Kind::Other, std::vector<uint8_t>(other.begin(), other.end() - 1), "MessageEnd"},
@@ -259,8 +267,8 @@ TEST(SaveCodec, RejectsDamagedInput) {
          OtherWith([](NrbfBytes& b) { b.u8(4).i32(1).str("X").i32(1).str("a").u8(2).u8(13).u8(1); }),
          "outside an array"},
         {"missing object", Kind::Levels, Replaced(levels, {9, 3, 0, 0, 0}, {9, 99, 0, 0, 0}),
-         "not in the stream"},
-        {"missing root", Kind::Other, Patched(other, 1, {9}), "root object 9"},
+         AtByteOf(levels, {9, 3, 0, 0, 0}) + "MemberReference to object 99, which is not in the stream"},
+        {"missing root", Kind::Other, Patched(other, 1, {9}), "at byte 1: the root object 9"},
         {"duplicate object", Kind::Other, OtherWith([](NrbfBytes& b) {
              b.u8(6).i32(1).str("a");
              b.u8(6).i32(1).str("b");
@@ -282,7 +290,7 @@ TEST(SaveCodec, RejectsDamagedInput) {
              otherClass(b, {0, 0, 0}, {1, 9, 8});
              b.u8(1).i32(5).i32(0).i32(1);
          }),
-         "Money is an Int64"},
+         "at byte " + std::to_string(kListRecordAt) + ": OtherSaveInfo.Money is an Int64"},
         {"Money is missing", Kind::Other, OtherWith([](NrbfBytes& b) {
              b.u8(5)
                  .i32(1)
@@ -299,7 +307,7 @@ TEST(SaveCodec, RejectsDamagedInput) {
          "no member Money"},
         {"root of another class", Kind::Other, levels, "not an OtherSaveInfo"},
         {"root is a string", Kind::Levels, OtherWith([](NrbfBytes& b) { b.u8(6).i32(1).str("x"); }),
-         "not a list of LevelSaveInfo"},
+         "the root is a string, not a list of LevelSaveInfo"},
         {"list of another element", Kind::Levels,
          Replaced(levels, Text("List`1[[LevelSaveInfo,"), Text("List`1[[LevelSaveInfX,")),
          "not a list of LevelSaveInfo"},
@@ -308,10 +316,12 @@ TEST(SaveCodec, RejectsDamagedInput) {
         {"negative size", Kind::Levels,
          Replaced(levels, {9, 3, 0, 0, 0, 2, 0, 0, 0}, {9, 3, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}), "size -1"},
         {"null level", Kind::Levels, Replaced(levels, {9, 5, 0, 0, 0, 13, 2}, {13, 3}),
-         "level 1 of the list is null"},
+         AtByteOf(levels, {7, 3, 0, 0, 0}) + "level 1 of the list is null"},
         {"no such skin", Kind::Skins, Replaced(skins, {0, 8, 2, 0, 0, 0, 3}, {0, 8, 2, 0, 0, 0, 7}),
-         "no Skins value"},
-        {"bad UTF-8 char", Kind::Levels, Replaced(levels, {2, 0, 0, 0, 'M'}, {2, 0, 0, 0, 0xc3}), "UTF-8"},
+         AtByteOf(skins, {5, 0xfc, 0xff, 0xff, 0xff}) +
+             "SkinSaveInfo.CurrentSkin is 7, which is no Skins value"},
+        {"bad UTF-8 char", Kind::Levels, Replaced(levels, {2, 0, 0, 0, 'M'}, {2, 0, 0, 0, 0xc3}),
+         AtByteOf(levels, {2, 0, 0, 0, 'M'}, 4) + "a Char is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,8 +330,20 @@ TEST(SaveCodec, RejectsDamagedInput) {
     }
 }
 
-// Every prefix of a valid stream is refused, and no single damaged byte makes
-// a decoder read out of bounds (the sanitizer build watches that).
+// "at byte N: ..." with N inside the stream.
+::testing::AssertionResult NamesAnOffset(const std::string& error, size_t streamSize) {
+    size_t at = 0;
+    if (std::sscanf(error.c_str(), "at byte %zu: ", &at) != 1) {
+        return ::testing::AssertionFailure() << "no offset in \"" << error << "\"";
+    }
+    if (at > streamSize)
+        return ::testing::AssertionFailure() << "offset past the stream in \"" << error << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+// Every prefix of a valid stream is refused, no single damaged byte makes a
+// decoder read out of bounds (the sanitizer build watches that), and every
+// refusal says where the damage is.
 TEST(SaveCodec, SurvivesTruncationAndFlippedBytes) {
     const std::vector<std::pair<Kind, std::vector<uint8_t>>> streams = {
         {Kind::Levels, test::DotNetLevelsFixture()},
@@ -332,14 +354,16 @@ TEST(SaveCodec, SurvivesTruncationAndFlippedBytes) {
     for (const auto& [kind, bytes] : streams) {
         for (size_t length = 0; length < bytes.size(); ++length) {
             std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
-            EXPECT_FALSE(DecodeError(kind, prefix).empty())
-                << "prefix of " << length << " bytes was accepted";
+            std::string error = DecodeError(kind, prefix);
+            EXPECT_FALSE(error.empty()) << "prefix of " << length << " bytes was accepted";
+            EXPECT_TRUE(error.empty() || NamesAnOffset(error, length));
         }
         for (size_t at = 0; at < bytes.size(); ++at) {
             for (uint8_t value : {0x00, 0x01, 0x7f, 0x80, 0xff}) {
                 std::vector<uint8_t> damaged = bytes;
                 damaged[at] = value;
-                DecodeError(kind, damaged);
+                std::string error = DecodeError(kind, damaged);
+                EXPECT_TRUE(error.empty() || NamesAnOffset(error, damaged.size())) << "byte " << at;
             }
         }
     }
