@@ -69,21 +69,89 @@ void DrawList::Reset(int w, int h, Color clear) {
     commands.clear();
 }
 
-void DrawList::SetState(bool toMask, MaskInteraction mask) {
+void DrawList::SetState(bool toMask, MaskInteraction mask, std::shared_ptr<const Texture> texture) {
     if (!commands.empty()) {
         DrawCommand& last = commands.back();
-        if (last.toMask == toMask && last.mask == mask) return;
+        if (last.toMask == toMask && last.mask == mask && last.texture == texture) return;
         if (last.indexCount == 0) {
             last.toMask = toMask;
             last.mask = mask;
+            last.texture = std::move(texture);
             return;
         }
     }
-    commands.push_back({static_cast<int>(indices.size()), 0, mask, toMask});
+    commands.push_back({static_cast<int>(indices.size()), 0, mask, toMask, std::move(texture)});
+}
+
+void DrawList::TexturedQuad(const Vec2 (&corners)[4], const Vec2 (&uv)[4], Color color) {
+    if (color.a <= 0) return;
+    int first = static_cast<int>(vertices.size());
+    for (int i = 0; i < 4; ++i)
+        vertices.push_back({corners[i].x, corners[i].y, color, uv[i].x, uv[i].y});
+    AddTriangle(first, first + 1, first + 2);
+    AddTriangle(first, first + 2, first + 3);
+}
+
+void DrawList::ClipSince(int firstIndex, Rect clip) {
+    firstIndex = std::clamp(firstIndex, 0, static_cast<int>(indices.size()));
+    const float x0 = clip.x, y0 = clip.y, x1 = clip.xMax(), y1 = clip.yMax();
+    auto inside = [&](const DrawVertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
+    auto lerp = [](const DrawVertex& a, const DrawVertex& b, float t) {
+        return DrawVertex{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, Color::Lerp(a.color, b.color, t),
+                          a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+    };
+    // One edge of the rectangle at a time: keep what lies on the inner side.
+    auto cutBy = [&](std::vector<DrawVertex>& poly, auto dist) {
+        std::vector<DrawVertex> out;
+        for (std::size_t i = 0, n = poly.size(); i < n; ++i) {
+            const DrawVertex& a = poly[i];
+            const DrawVertex& b = poly[(i + 1) % n];
+            float da = dist(a), db = dist(b);
+            if (da >= 0) out.push_back(a);
+            if ((da >= 0) != (db >= 0)) out.push_back(lerp(a, b, da / (da - db)));
+        }
+        poly.swap(out);
+    };
+    std::vector<int> kept(indices.begin(), indices.begin() + firstIndex);
+    std::vector<DrawVertex> poly;
+    for (DrawCommand& cmd : commands) {
+        int begin = cmd.firstIndex, end = cmd.firstIndex + cmd.indexCount;
+        if (end <= firstIndex) continue;
+        const int newFirst = begin < firstIndex ? cmd.firstIndex : static_cast<int>(kept.size());
+        for (int i = std::max(begin, firstIndex); i + 2 < end; i += 3) {
+            const int tri[3] = {indices[i], indices[i + 1], indices[i + 2]};
+            if (inside(vertices[tri[0]]) && inside(vertices[tri[1]]) && inside(vertices[tri[2]])) {
+                kept.insert(kept.end(), tri, tri + 3);
+                continue;
+            }
+            poly = {vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]};
+            cutBy(poly, [&](const DrawVertex& v) { return v.x - x0; });
+            cutBy(poly, [&](const DrawVertex& v) { return x1 - v.x; });
+            cutBy(poly, [&](const DrawVertex& v) { return v.y - y0; });
+            cutBy(poly, [&](const DrawVertex& v) { return y1 - v.y; });
+            if (poly.size() < 3) continue;
+            int base = static_cast<int>(vertices.size());
+            for (const DrawVertex& v : poly)
+                AddVertex(v);
+            for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k) {
+                kept.push_back(base);
+                kept.push_back(base + k);
+                kept.push_back(base + k + 1);
+            }
+        }
+        cmd.firstIndex = newFirst;
+        cmd.indexCount = static_cast<int>(kept.size()) - newFirst;
+    }
+    indices.swap(kept);
 }
 
 int DrawList::AddVertex(Vec2 p, Color c) {
     vertices.push_back({p.x, p.y, c});
+    return static_cast<int>(vertices.size() - 1);
+}
+
+int DrawList::AddVertex(const DrawVertex& v) {
+    vertices.push_back(v);
     return static_cast<int>(vertices.size() - 1);
 }
 

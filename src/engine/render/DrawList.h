@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Texture.h"
 
 namespace knot {
 
@@ -14,6 +16,7 @@ enum class MaskInteraction : std::uint8_t { None, VisibleInsideMask, VisibleOuts
 struct DrawVertex {
     float x = 0, y = 0;
     Color color;
+    float u = 0, v = 0;  // texture coordinates, 0 to 1 across the command's texture
 };
 
 // A run of triangles drawn with one state. `toMask` runs only write the mask
@@ -23,6 +26,7 @@ struct DrawCommand {
     int indexCount = 0;
     MaskInteraction mask = MaskInteraction::None;
     bool toMask = false;
+    std::shared_ptr<const Texture> texture;  // none: vertex colours only
 };
 
 // One frame as triangles, with the shape tessellation both backends share.
@@ -37,8 +41,9 @@ class DrawList {
     std::vector<DrawCommand> commands;
 
     void Reset(int w, int h, Color clear);
-    // Later triangles go to the mask, or to the picture with this interaction.
-    void SetState(bool toMask, MaskInteraction mask);
+    // Later triangles go to the mask, or to the picture with this interaction,
+    // sampling `texture` when one is given.
+    void SetState(bool toMask, MaskInteraction mask, std::shared_ptr<const Texture> texture = nullptr);
 
     // A convex polygon, either winding.
     void FillConvex(std::span<const Vec2> points, Color color);
@@ -50,10 +55,19 @@ class DrawList {
                 bool closed, int capSegments = 0);
     void Stroke(std::span<const Vec2> points, float width, Color color, bool closed);
 
+    // A quad of the current command's texture, corners in order around it;
+    // unfringed, as the texture's own alpha carries the antialiasing.
+    void TexturedQuad(const Vec2 (&corners)[4], const Vec2 (&uv)[4], Color color);
+    // Cuts every triangle added since index `firstIndex` to the pixel
+    // rectangle `clip` (x, y the top-left corner), interpolating colours
+    // and texture coordinates along the cut.
+    void ClipSince(int firstIndex, Rect clip);
+
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
 
   private:
     int AddVertex(Vec2 p, Color c);
+    int AddVertex(const DrawVertex& v);
     void AddTriangle(int a, int b, int c);
     void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color, float sign);
     void AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,

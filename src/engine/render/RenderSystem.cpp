@@ -9,6 +9,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenOverlay.h"
 #include "engine/render/SpriteMask.h"
 
 namespace knot {
@@ -32,6 +33,7 @@ void RenderSystem::BuildFrame(DrawList& out) {
     const int w = Screen::width, h = Screen::height;
     if (!cam) {
         out.Reset(w, h, Color::Black());
+        DrawOverlays(out);
         return;
     }
     out.Reset(w, h, cam->backgroundColor);
@@ -72,10 +74,24 @@ void RenderSystem::BuildFrame(DrawList& out) {
         r->Draw(ctx);
         ++stats_.renderers;
     }
+    DrawOverlays(out);
     stats_.triangles = out.triangleCount();
 }
 
-Image RenderSystem::Capture() {
+void RenderSystem::DrawOverlays(DrawList& out) {
+    overlays_ = ScreenOverlay::shownOverlays();
+    std::stable_sort(overlays_.begin(), overlays_.end(), [](const ScreenOverlay* a, const ScreenOverlay* b) {
+        if (a->overlayOrder() != b->overlayOrder()) return a->overlayOrder() < b->overlayOrder();
+        return a->showOrder() < b->showOrder();
+    });
+    for (ScreenOverlay* o : overlays_) {
+        out.SetState(false, MaskInteraction::None);
+        o->DrawOverlay(out);
+    }
+    out.SetState(false, MaskInteraction::None);
+}
+
+Bitmap RenderSystem::Capture() {
     return software_.Render(frame_);
 }
 

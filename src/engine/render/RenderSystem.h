@@ -2,18 +2,20 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/Image.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SoftwareRenderer.h"
 
 namespace knot {
 
 class Renderer;
+class ScreenOverlay;
 
 // Draws every enabled renderer through the main camera once a frame, into a
 // DrawList that a backend presents; without a backend (headless) the list is
-// kept for screenshots. With no main camera the frame is black.
+// kept for screenshots. With no main camera the world is black. Screen
+// overlays (interface canvases) draw above the world.
 class RenderSystem : public EngineSystem {
   public:
     struct Stats {
@@ -29,17 +31,20 @@ class RenderSystem : public EngineSystem {
     const DrawList& lastFrame() const { return frame_; }
     const Stats& stats() const { return stats_; }
     // The last frame rasterised on the CPU, at the drawable's size.
-    Image Capture();
+    Bitmap Capture();
 
     // Builds one frame into `out` without presenting it.
     void BuildFrame(DrawList& out);
 
   private:
+    void DrawOverlays(DrawList& out);
+
     DrawList frame_;
     Stats stats_;
     RenderBackend* backend_ = nullptr;
     SoftwareRenderer software_;
     std::vector<Renderer*> order_;
+    std::vector<ScreenOverlay*> overlays_;
 };
 
 }  // namespace knot

@@ -40,6 +40,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer)
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+    for (auto& [id, t] : textures_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     if (mask_) SDL_DestroyTexture(mask_);
     if (scratch_) SDL_DestroyTexture(scratch_);
 }
@@ -62,9 +64,57 @@ bool SdlRenderBackend::EnsureTargets(int w, int h) {
     return true;
 }
 
+SDL_Texture* SdlRenderBackend::Upload(const std::shared_ptr<const Texture>& source) {
+    Uploaded& up = textures_[source->id];
+    const Bitmap& px = source->pixels;
+    if (up.texture && (up.width != px.width() || up.height != px.height())) {
+        SDL_DestroyTexture(up.texture);
+        up.texture = nullptr;
+    }
+    if (!up.texture) {
+        up.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       px.width(), px.height());
+        if (!up.texture) {
+            static bool warned = false;
+            if (!warned)
+                Log::Error("cannot create a ", px.width(), "x", px.height(), " texture: ", SDL_GetError());
+            warned = true;
+            textures_.erase(source->id);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
+        up.source = source;
+        up.width = px.width();
+        up.height = px.height();
+        up.revision = source->revision + 1;  // forces the first upload
+    }
+    if (up.revision != source->revision) {
+        SDL_UpdateTexture(up.texture, nullptr, px.data(), px.width() * 4);
+        up.revision = source->revision;
+    }
+    return up.texture;
+}
+
+void SdlRenderBackend::ForgetDeadTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SdlRenderBackend::DrawRun(const DrawList& frame, const DrawCommand& cmd) {
     if (cmd.indexCount <= 0) return;
-    if (SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+    SDL_Texture* texture = nullptr;
+    if (cmd.texture && !cmd.texture->pixels.empty()) {
+        texture = Upload(cmd.texture);
+        if (!texture) return;
+    }
+    if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                            frame.indices.data() + cmd.firstIndex, cmd.indexCount) != 0) {
         static bool warned = false;
         if (!warned) Log::Error("SDL_RenderGeometry failed: ", SDL_GetError());
@@ -96,8 +146,9 @@ void SdlRenderBackend::Present(const DrawList& frame) {
     for (std::size_t i = 0; i < frame.vertices.size(); ++i) {
         const DrawVertex& v = frame.vertices[i];
         vertices_[i] = {
-            {v.x, v.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)}, {0, 0}};
+            {v.x, v.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)}, {v.u, v.v}};
     }
+    ForgetDeadTextures();
     const Color bg = frame.clearColor;
     SDL_SetRenderTarget(renderer_, nullptr);
     // Clears ignore the blend mode; every run blends.

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/RenderBackend.h"
@@ -25,6 +28,17 @@ class SdlRenderBackend : public RenderBackend {
     bool EnsureTargets(int w, int h);
     void DrawRun(const DrawList& frame, const DrawCommand& cmd);
     void DrawMasked(const DrawList& frame, const DrawCommand& cmd);
+    // The uploaded copy of a frame's texture, refreshed when its revision grew.
+    SDL_Texture* Upload(const std::shared_ptr<const Texture>& texture);
+    void ForgetDeadTextures();
+
+    struct Uploaded {
+        std::weak_ptr<const Texture> source;
+        SDL_Texture* texture = nullptr;
+        std::uint64_t revision = 0;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<std::uint64_t, Uploaded> textures_;
 
     SDL_Renderer* renderer_;
     SDL_Texture* mask_ = nullptr;

@@ -35,13 +35,34 @@ bool OwnsEdge(FixedPoint a, FixedPoint b) {
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
+// Bilinear, clamped at the edges: text drawn one texel per pixel comes out
+// exact, and a scaled one stays smooth.
+Color Sample(const Bitmap& t, float u, float v) {
+    if (t.empty()) return Color::White();
+    float fx = u * static_cast<float>(t.width()) - 0.5f, fy = v * static_cast<float>(t.height()) - 0.5f;
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return Color::Clear();
+    float flx = std::floor(fx), fly = std::floor(fy);
+    float tx = fx - flx, ty = fy - fly;
+    int x0 = std::clamp(static_cast<int>(flx), 0, t.width() - 1),
+        y0 = std::clamp(static_cast<int>(fly), 0, t.height() - 1);
+    int x1 = std::clamp(static_cast<int>(flx) + 1, 0, t.width() - 1),
+        y1 = std::clamp(static_cast<int>(fly) + 1, 0, t.height() - 1);
+    auto texel = [&](int x, int y) {
+        Color32 c = t.At(x, y);
+        return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+    };
+    Color top = Color::Lerp(texel(x0, y0), texel(x1, y0), tx);
+    Color bottom = Color::Lerp(texel(x0, y1), texel(x1, y1), tx);
+    return Color::Lerp(top, bottom, ty);
+}
+
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace
 
-Image SoftwareRenderer::Render(const DrawList& list) {
+Bitmap SoftwareRenderer::Render(const DrawList& list) {
     width_ = std::max(list.width, 0);
     height_ = std::max(list.height, 0);
     const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
@@ -64,7 +85,7 @@ Image SoftwareRenderer::Render(const DrawList& list) {
             Triangle(list.vertices[ia], list.vertices[ib], list.vertices[ic], cmd);
         }
     }
-    Image out(width_, height_);
+    Bitmap out(width_, height_);
     std::uint8_t* dst = out.data();
     for (std::size_t i = 0; i < pixels * 4; ++i)
         dst[i] = ToByte(color_[i]);
@@ -103,7 +124,8 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
         bias[k] = OwnsEdge(ea[k], eb[k]) ? 0 : -1;
     }
     const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-    const bool flat = c0 == c1 && c1 == c2;
+    const Bitmap* texture = cmd.texture ? &cmd.texture->pixels : nullptr;
+    const bool flat = c0 == c1 && c1 == c2 && !texture;
     const float inv = 1.0f / static_cast<float>(area);
     const bool toMask = cmd.toMask;
     const MaskInteraction mode = cmd.mask;
@@ -118,6 +140,11 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
                     float w2 = 1.0f - w0 - w1;
                     c = {c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
                          c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
+                    if (texture) {
+                        Color t = Sample(*texture, v[0]->u * w0 + v[1]->u * w1 + v[2]->u * w2,
+                                         v[0]->v * w0 + v[1]->v * w1 + v[2]->v * w2);
+                        c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+                    }
                 }
                 const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
                 float a = std::clamp(c.a, 0.0f, 1.0f);

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "engine/render/Bitmap.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/Image.h"
 
 namespace knot {
 
@@ -11,7 +11,7 @@ namespace knot {
 // cover each pixel exactly once and half-transparent fills show no seams.
 class SoftwareRenderer {
   public:
-    Image Render(const DrawList& list);
+    Bitmap Render(const DrawList& list);
 
   private:
     void Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, const DrawCommand& cmd);

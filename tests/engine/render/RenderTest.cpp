@@ -39,7 +39,7 @@ TEST_F(RenderTest, AShotOfKnownShapesHasTheirColoursAtKnownPixels) {
     line->startWidth = line->endWidth = 0.25f;
     line->startColor = line->endColor = kBlue;
     line->sortingOrder = 5;
-    Image shot = Shot();
+    Bitmap shot = Shot();
 
     struct Probe {
         Vec2 world;
@@ -89,7 +89,7 @@ TEST_F(RenderTest, DrawOrderIsSortingOrderThenFarToNearThenEnableOrder) {
         SCOPED_TRACE(c.what);
         auto* a = Shape(Sprite::Box({2, 2}), Color::Red(), {0, 0, c.zA}, c.orderA);
         auto* b = Shape(Sprite::Box({2, 2}), kBlue, {0.5f, 0, c.zB}, c.orderB);
-        Image shot = Shot();
+        Bitmap shot = Shot();
         EXPECT_EQ(At(shot, {0.5f, 0}), c.bOnTop ? kBlue32 : kRed32);
         DestroyImmediate(&a->gameObject());
         DestroyImmediate(&b->gameObject());
@@ -107,7 +107,7 @@ TEST_F(RenderTest, MasksDimEverythingButWhatIsDrawnAgainstThem) {
     inside->maskInteraction = MaskInteraction::VisibleInsideMask;
     inside->color.a = 0.5f;
 
-    Image shot = Shot();
+    Bitmap shot = Shot();
     EXPECT_EQ(At(shot, {-1, -1}), (Color32{0, 0, 0, 255}));  // covered by the overlay
     Color32 inHole = At(shot, {1, 1});                       // red, with half the green over it
     EXPECT_NEAR(inHole.r, 128, 2);
@@ -123,7 +123,7 @@ TEST_F(RenderTest, MasksDimEverythingButWhatIsDrawnAgainstThem) {
 TEST_F(RenderTest, AmbientLightDarkensTheWorldButNotTheBackground) {
     Shape(Sprite::Box({1, 1}), Color::White(), {0, 0});
     RenderSettings::ambientLight = {0.5f, 0.5f, 0.5f};
-    Image shot = Shot();
+    Bitmap shot = Shot();
     Color32 lit = At(shot, {0, 0});
     EXPECT_NEAR(lit.r, 128, 1);
     EXPECT_NEAR(lit.b, 128, 1);
@@ -139,7 +139,7 @@ TEST_F(RenderTest, LinesInLocalSpaceFollowTheirTransform) {
     line->SetPositions({{0, 0}, {2, 0}});
     line->startWidth = line->endWidth = 0.2f;
     line->startColor = line->endColor = Color::Red();
-    Image shot = Shot();
+    Bitmap shot = Shot();
     EXPECT_EQ(At(shot, {1, 2}), kRed32);  // local +x now points up
     EXPECT_EQ(At(shot, {2, 1}), kWhite32);
 }
@@ -157,7 +157,7 @@ TEST_F(RenderTest, TrailPointsLiveForTheTrailsTime) {
     }
     // 20 frames of 1/60 s: everything left in the last half second.
     EXPECT_NEAR(trail->positionCount(), 20, 1);
-    Image shot = render->Capture();
+    Bitmap shot = render->Capture();
     EXPECT_EQ(At(shot, {-1, 0}), kBlue32);
     Frames(40);  // standing still: old points expire, one stays where the object is
     EXPECT_EQ(trail->positionCount(), 1);
@@ -174,7 +174,7 @@ TEST_F(RenderTest, OffScreenRenderersAreSkipped) {
 
 TEST_F(RenderTest, AScreenshotPngReadsBackAsTheFrame) {
     Shape(Sprite::Circle(2), Color::Red(), {0, 0});
-    Image shot = Shot();
+    Bitmap shot = Shot();
     test::TempDir dir;
     auto path = dir.path() / "shot.png";
     ASSERT_TRUE(shot.WritePng(path));
@@ -212,7 +212,7 @@ TEST(SoftwareRenderer, SharedEdgesAreCoveredOnceAndOffScreenVerticesAreSafe) {
     list.indices.insert(list.indices.end(), {first, first + 1, first + 2, first, first + 1, 99999});
     list.commands.back().indexCount += 6;
     SoftwareRenderer raster;
-    Image img = raster.Render(list);
+    Bitmap img = raster.Render(list);
     Color32 centre = img.At(32, 32);
     EXPECT_NEAR(centre.r, 128, 1);
     for (int y = 10; y < 54; ++y)
@@ -225,6 +225,41 @@ TEST(SoftwareRenderer, SharedEdgesAreCoveredOnceAndOffScreenVerticesAreSafe) {
     for (int y = 9; y < 31; ++y)
         for (int x = 65; x < 87; ++x)
             ASSERT_EQ(img.At(x, y), centre) << x << "," << y;
+}
+
+// Text draws as textured quads, and a scroll view's viewport cuts what it
+// draws; both have to come out the same in the rasteriser.
+TEST(DrawListTest, TexturedQuadsTintTheirTexelsAndClippingCutsWithoutSeams) {
+    auto tex = std::make_shared<Texture>();
+    tex->pixels = Bitmap(2, 2, Color32{255, 255, 255, 255});
+    tex->pixels.data()[3] = 0;  // the top-left texel is transparent
+    DrawList list;
+    list.Reset(40, 40, Color::White());
+    list.SetState(false, MaskInteraction::None, tex);
+    // The texture over a 20 x 20 square, one texel per 10 x 10 quarter.
+    const Vec2 corners[4] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+    const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    list.TexturedQuad(corners, uv, kBlue);
+    list.SetState(false, MaskInteraction::None);
+    SoftwareRenderer raster;
+    Bitmap img = raster.Render(list);
+    EXPECT_EQ(img.At(12, 12), kWhite32);  // transparent texel
+    EXPECT_EQ(img.At(27, 12), kBlue32);
+    EXPECT_EQ(img.At(27, 27), kBlue32);
+    EXPECT_EQ(img.At(5, 5), kWhite32);
+
+    // A red square cut to x 15..25: nothing outside, everything inside, and
+    // the textured quad before the cut stays whole.
+    int first = static_cast<int>(list.indices.size());
+    const Vec2 box[4] = {{5, 32}, {35, 32}, {35, 38}, {5, 38}};
+    list.FillConvex(box, Color::Red());
+    list.ClipSince(first, {15, 0, 10, 40});
+    img = raster.Render(list);
+    for (int x = 0; x < 40; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(img.At(x, 35), x >= 15 && x < 25 ? kRed32 : kWhite32);
+    }
+    EXPECT_EQ(img.At(27, 27), kBlue32);
 }
 
 }  // namespace
