@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/gui/Button.h"
+#include "engine/gui/GuiFixture.h"
+#include "engine/gui/Slider.h"
+#include "engine/gui/Text.h"
+
+namespace knot {
+namespace {
+
+using test::Box;
+using test::Fill;
+using test::GuiTest;
+using test::To32;
+
+constexpr Color kPanel{0.13f, 0.17f, 0.30f}, kOrange{1, 0.55f, 0.1f}, kGreen{0.2f, 0.8f, 0.3f};
+constexpr Color kTrack{0.4f, 0.4f, 0.45f}, kRed{0.9f, 0.15f, 0.15f};
+
+Text* Label(RectTransform* r, const std::string& s, float size, TextAnchor align) {
+    auto* t = r->gameObject().AddComponent<Text>();
+    t->text = s;
+    t->fontSize = size;
+    t->alignment = align;
+    t->fontStyle = FontStyle::Bold;
+    return t;
+}
+
+// The settings-like page the demo shows: a rounded panel with a title, a
+// capsule button with a label, a slider at a quarter, a pie timer at a
+// quarter and a bar at half.
+struct DemoPage {
+    Slider* slider;
+    Button* button;
+};
+
+DemoPage BuildDemo(Canvas& canvas) {
+    Transform& root = canvas.transform();
+    auto* panel = Box(root, "Panel", {0.5f, 0.5f}, {0, 0}, {900, 1300});
+    Fill(panel, kPanel, Sprite::RoundedBox({1, 1}, 60));
+    Label(Box(panel->transform(), "Title", {0.5f, 1}, {0, -120}, {800, 160}), "Knot Today", 96,
+          TextAnchor::MiddleCenter);
+
+    auto* buttonBox = Box(panel->transform(), "Play", {0.5f, 0.5f}, {0, 250}, {600, 180});
+    Image* face = Fill(buttonBox, kOrange, Sprite::Capsule({1, 1}).WithOutline(8, Color::White()));
+    auto* button = buttonBox->gameObject().AddComponent<Button>();
+    button->targetGraphic = face;
+    auto* label = Box(buttonBox->transform(), "Label", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Label(label, "PLAY", 80, TextAnchor::MiddleCenter);
+
+    auto* sliderBox = Box(panel->transform(), "Volume", {0.5f, 0.5f}, {0, -50}, {700, 40});
+    Fill(sliderBox, kTrack, Sprite::Capsule({1, 1}));
+    auto* fillArea = Box(sliderBox->transform(), "Fill Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* fill = Box(fillArea->transform(), "Fill", {0, 0}, {0, 0}, {0, 0});
+    Fill(fill, kGreen, Sprite::Capsule({1, 1}));
+    auto* handleArea = Box(sliderBox->transform(), "Handle Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* handle = Box(handleArea->transform(), "Handle", {0, 0}, {0, 0}, {80, 40});
+    Fill(handle, Color::White(), Sprite::Circle(1));
+    auto* slider = sliderBox->gameObject().AddComponent<Slider>();
+    slider->fillRect = fill;
+    slider->handleRect = handle;
+    slider->SetValue(0.25f);
+
+    auto* pie = Box(panel->transform(), "Timer", {0.5f, 0.5f}, {-200, -350}, {240, 240});
+    Image* pieImage = Fill(pie, Color::White(), Sprite::Circle(1));
+    pieImage->type = Image::Type::Filled;
+    pieImage->fillMethod = Image::FillMethod::Radial360;
+    pieImage->fillOrigin = Image::RadialTop;
+    pieImage->fillAmount = 0.25f;
+
+    auto* bar = Box(panel->transform(), "Bar", {0.5f, 0.5f}, {200, -350}, {300, 60});
+    Image* barImage = Fill(bar, kRed);
+    barImage->type = Image::Type::Filled;
+    barImage->fillAmount = 0.5f;
+    return {slider, button};
+}
+
+TEST_F(GuiTest, TheDemoPageShowsItsPartsAtTheirPlaces) {
+    Canvas* canvas = MakeCanvas("Page");
+    BuildDemo(*canvas);
+    Bitmap shot = Shot();
+    shot.WritePng("/tmp/knot-gui-demo.png");
+
+    struct Probe {
+        const char* what;
+        Vec2 screen;
+        Color expected;
+    };
+    const Probe probes[] = {
+        {"outside the panel", {20, 480}, Color::White()},
+        {"panel", {100, 700}, kPanel},
+        {"panel's rounded corner is cut", {47, 153}, Color::White()},
+        {"button face", {150, 605}, kOrange},
+        {"button outline", {270, 605 + 45}, Color::White()},
+        {"slider fill", {130, 455}, kGreen},
+        {"slider track past the value", {350, 455}, kTrack},
+        {"slider handle at a quarter", {182, 455}, Color::White()},
+        {"pie's first quarter", {195, 330}, Color::White()},
+        {"pie's second quarter is empty", {195, 280}, kPanel},
+        {"pie's last quarter is empty", {145, 330}, kPanel},
+        {"bar's filled half", {320, 305}, kRed},
+        {"bar's empty half", {420, 305}, kPanel},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        Color32 got = shot.AtScreen(p.screen), want = To32(p.expected);
+        EXPECT_NEAR(got.r, want.r, 2);
+        EXPECT_NEAR(got.g, want.g, 2);
+        EXPECT_NEAR(got.b, want.b, 2);
+    }
+
+    // The title's ink: light pixels in its band, centred on the panel, and
+    // antialiased (some in-between shades).
+    int left = 1000, right = -1, light = 0, partial = 0;
+    for (int y = 960 - 770; y < 960 - 720; ++y)
+        for (int x = 50; x < 490; ++x) {
+            Color32 c = shot.At(x, y);
+            if (c.r > 200 && c.g > 200) {
+                ++light;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            } else if (c.r > 60 && c.r < 200 && c.b > 60) {
+                ++partial;
+            }
+        }
+    EXPECT_GT(light, 150);
+    EXPECT_GT(partial, 40);
+    EXPECT_NEAR((left + right) / 2.0, 270, 3);
+    EXPECT_GT(right - left, 150);  // "Knot Today" at 48 px is wider than 150 px
+}
+
+}  // namespace
+}  // namespace knot
