@@ -39,10 +39,11 @@ void Send(const Ref<Component>& receiver, const char* what, F&& fn) {
 }  // namespace
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screen) {
+    // The last drawn is on top: the reverse of the drawing order.
     std::vector<Canvas*> canvases;
-    for (Canvas* c : Canvas::enabledCanvases())
-        if (c->isActiveAndEnabled()) canvases.push_back(c);
-    // The last drawn is on top: reverse of the drawing order.
+    const auto& all = Canvas::enabledCanvases();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->isActiveAndEnabled()) canvases.push_back(*it);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
     std::vector<Graphic*> out;

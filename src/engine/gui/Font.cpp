@@ -46,33 +46,38 @@ std::vector<std::string> Font::SearchPaths(FontStyle style) {
     return out;
 }
 
+std::unique_ptr<Font> Font::Open(const std::vector<std::string>& regularPaths,
+                                 const std::vector<std::string>& boldPaths, std::string& error) {
+    std::string regular = Find(regularPaths);
+    if (regular.empty()) {
+        error = "no interface font: DejaVu Sans (Debian package fonts-dejavu-core) was not found at";
+        for (const std::string& p : regularPaths)
+            error += " " + p;
+        return nullptr;
+    }
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = std::string("cannot start SDL2_ttf: ") + TTF_GetError();
+        return nullptr;
+    }
+    std::string bold = Find(boldPaths);
+    std::unique_ptr<Font> font(new Font(regular, bold.empty() ? regular : bold));
+    if (!font->Face(16, FontStyle::Normal)) {
+        error = "cannot open the interface font " + regular + ": " + TTF_GetError();
+        return nullptr;
+    }
+    return font;
+}
+
 std::string Font::LoadDefault() {
     if (Shared()) return {};
     if (Failed()) return FailReason();
-    std::vector<std::string> tried = SearchPaths(FontStyle::Normal);
-    std::string regular = Find(tried);
-    if (regular.empty()) {
-        std::string msg =
-            "no interface font: DejaVu Sans (Debian package fonts-dejavu-core) was not found at";
-        for (const std::string& p : tried)
-            msg += " " + p;
-        FailReason() = msg;
-    } else if (!TTF_WasInit() && TTF_Init() != 0) {
-        FailReason() = std::string("cannot start SDL2_ttf: ") + TTF_GetError();
-    } else {
-        // Bold falls back to the regular face when it is missing.
-        std::string bold = Find(SearchPaths(FontStyle::Bold));
-        Shared().reset(new Font(regular, bold.empty() ? regular : bold));
-        if (!Shared()->Face(16, FontStyle::Normal)) {
-            FailReason() = "cannot open the interface font " + regular + ": " + TTF_GetError();
-            Shared().reset();
-        }
-    }
+    Shared() = Open(SearchPaths(FontStyle::Normal), SearchPaths(FontStyle::Bold), FailReason());
     if (!Shared()) {
         Failed() = true;
         Log::Error(FailReason());
+        return FailReason();
     }
-    return Shared() ? std::string() : FailReason();
+    return {};
 }
 
 Font* Font::Default() {

@@ -39,6 +39,10 @@ class Font {
     static std::string LoadDefault();
     // Where the regular face is looked for, in order: $KNOT_FONT first when set.
     static std::vector<std::string> SearchPaths(FontStyle style);
+    // A font from the first regular and bold files that exist (bold falls
+    // back to regular); null with `error` naming every regular path tried.
+    static std::unique_ptr<Font> Open(const std::vector<std::string>& regular,
+                                      const std::vector<std::string>& bold, std::string& error);
 
     ~Font();
     Font(const Font&) = delete;

@@ -6,6 +6,7 @@
 #include "engine/gui/GuiFixture.h"
 #include "engine/gui/Slider.h"
 #include "engine/gui/Text.h"
+#include "engine/platform/Screen.h"
 
 namespace knot {
 namespace {
@@ -76,58 +77,67 @@ DemoPage BuildDemo(Canvas& canvas) {
     return {slider, button};
 }
 
+// The same page on a phone-sized screen and on one twice as dense: the
+// scaler keeps the layout, and text and shapes are drawn at each screen's
+// own resolution.
 TEST_F(GuiTest, TheDemoPageShowsItsPartsAtTheirPlaces) {
     Canvas* canvas = MakeCanvas("Page");
     BuildDemo(*canvas);
-    Bitmap shot = Shot();
-    shot.WritePng("/tmp/knot-gui-demo.png");
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k == 1 ? "540 x 960" : "1080 x 1920");
+        Screen::Set(540 * k, 960 * k);
+        Bitmap shot = Shot();
+        shot.WritePng(k == 1 ? "/tmp/knot-gui-demo.png" : "/tmp/knot-gui-demo-2x.png");
+        const float s = static_cast<float>(k);
 
-    struct Probe {
-        const char* what;
-        Vec2 screen;
-        Color expected;
-    };
-    const Probe probes[] = {
-        {"outside the panel", {20, 480}, Color::White()},
-        {"panel", {100, 700}, kPanel},
-        {"panel's rounded corner is cut", {47, 153}, Color::White()},
-        {"button face", {150, 605}, kOrange},
-        {"button outline", {270, 605 + 45}, Color::White()},
-        {"slider fill", {130, 455}, kGreen},
-        {"slider track past the value", {350, 455}, kTrack},
-        {"slider handle at a quarter", {182, 455}, Color::White()},
-        {"pie's first quarter", {195, 330}, Color::White()},
-        {"pie's second quarter is empty", {195, 280}, kPanel},
-        {"pie's last quarter is empty", {145, 330}, kPanel},
-        {"bar's filled half", {320, 305}, kRed},
-        {"bar's empty half", {420, 305}, kPanel},
-    };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(p.what);
-        Color32 got = shot.AtScreen(p.screen), want = To32(p.expected);
-        EXPECT_NEAR(got.r, want.r, 2);
-        EXPECT_NEAR(got.g, want.g, 2);
-        EXPECT_NEAR(got.b, want.b, 2);
-    }
-
-    // The title's ink: light pixels in its band, centred on the panel, and
-    // antialiased (some in-between shades).
-    int left = 1000, right = -1, light = 0, partial = 0;
-    for (int y = 960 - 770; y < 960 - 720; ++y)
-        for (int x = 50; x < 490; ++x) {
-            Color32 c = shot.At(x, y);
-            if (c.r > 200 && c.g > 200) {
-                ++light;
-                left = std::min(left, x);
-                right = std::max(right, x);
-            } else if (c.r > 60 && c.r < 200 && c.b > 60) {
-                ++partial;
-            }
+        struct Probe {
+            const char* what;
+            Vec2 screen;  // at 540 x 960
+            Color expected;
+        };
+        const Probe probes[] = {
+            {"outside the panel", {20, 480}, Color::White()},
+            {"panel", {100, 700}, kPanel},
+            {"panel's rounded corner is cut", {47, 153}, Color::White()},
+            {"button face", {150, 605}, kOrange},
+            {"button outline", {270, 605 + 45}, Color::White()},
+            {"slider fill", {130, 455}, kGreen},
+            {"slider track past the value", {350, 455}, kTrack},
+            {"slider handle at a quarter", {182, 455}, Color::White()},
+            {"pie's first quarter", {195, 330}, Color::White()},
+            {"pie's second quarter is empty", {195, 280}, kPanel},
+            {"pie's last quarter is empty", {145, 330}, kPanel},
+            {"bar's filled half", {320, 305}, kRed},
+            {"bar's empty half", {420, 305}, kPanel},
+        };
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(p.what);
+            Color32 got = shot.AtScreen(p.screen * s), want = To32(p.expected);
+            EXPECT_NEAR(got.r, want.r, 2);
+            EXPECT_NEAR(got.g, want.g, 2);
+            EXPECT_NEAR(got.b, want.b, 2);
         }
-    EXPECT_GT(light, 150);
-    EXPECT_GT(partial, 40);
-    EXPECT_NEAR((left + right) / 2.0, 270, 3);
-    EXPECT_GT(right - left, 150);  // "Knot Today" at 48 px is wider than 150 px
+
+        // The title's ink: light pixels in its band, centred on the panel,
+        // with antialiased in-between shades, and twice as wide when dense.
+        int left = 1 << 20, right = -1, light = 0, partial = 0;
+        for (int y = (960 - 770) * k; y < (960 - 720) * k; ++y)
+            for (int x = 50 * k; x < 490 * k; ++x) {
+                Color32 c = shot.At(x, y);
+                if (c.r > 200 && c.g > 200) {
+                    ++light;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                } else if (c.r > 60 && c.r < 200 && c.b > 60) {
+                    ++partial;
+                }
+            }
+        EXPECT_GT(light, 150 * k * k);
+        EXPECT_GT(partial, 40 * k);
+        EXPECT_NEAR((left + right) / 2.0, 270 * k, 3);
+        EXPECT_NEAR(right - left, 300 * k, 30 * k);  // "Knot Today" at 48 px is about 300 px wide
+    }
+    Screen::Reset();
 }
 
 }  // namespace
