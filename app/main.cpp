@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Font.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
@@ -241,6 +242,8 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         knot::Engine engine(options.engine);
+        // Without its font the interface would be blank; say so and stop (the error names the paths tried).
+        if (!knot::Font::LoadDefault().empty()) return 1;
         auto& render = engine.AddSystem(std::make_unique<knot::RenderSystem>());
         knot::RegisterGameScenes(engine, options.game);
         engine.sceneManager().LoadScene(0);
