@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/gui/CanvasGroup.h"
 #include "engine/gui/GuiFixture.h"
 #include "engine/gui/LayoutGroup.h"
+#include "engine/gui/Text.h"
 #include "engine/platform/Screen.h"
 #include "util/BlimvoTween.h"
 
@@ -9,6 +11,7 @@ namespace knot {
 namespace {
 
 using test::Box;
+using test::Fill;
 using test::GuiTest;
 
 // Screen-space box of a RectTransform: (min x, min y, width, height).
@@ -156,6 +159,27 @@ TEST_F(GuiTest, LayoutGroupsPlaceTheirActiveChildren) {
     ExpectRect(ScreenRect(*cells[3]), {270 - 215 + 330, 480 + 200 - 100, 100, 100});
     ExpectRect(ScreenRect(*cells[4]), {270 - 215, 480 + 200 - 210, 100, 100});
     EXPECT_NEAR(g->PreferredSize(*grid).y, 420, 0.01f);
+}
+
+// The page fades and the timer's fill run on the toolkit's own fields.
+TEST_F(GuiTest, TweensDriveGroupAlphaImageFillAndTextColour) {
+    Canvas* canvas = MakeCanvas("page");
+    auto* group = canvas->gameObject().AddComponent<CanvasGroup>();
+    Image* fill = Fill(Box(canvas->transform(), "timer", {0.5f, 0.5f}, {0, 0}, {100, 100}), Color::White());
+    auto* text = Box(canvas->transform(), "label", {0.5f, 0.5f}, {0, 0}, {100, 100})
+                     ->gameObject()
+                     .AddComponent<Text>();
+    fill->fillAmount = 0;
+    Frames(1);
+    canvas->StartSequence(BlimvoTween::LerpCanvasGroupAlphaToOne(Ref<CanvasGroup>(group), 0.1f, false));
+    canvas->StartSequence(BlimvoTween::LerpImageFill(Ref<Image>(fill), 1, 0.1f));
+    canvas->StartSequence(BlimvoTween::LerpTextMeshProGUIColor(Ref<Text>(text), Color::Red(), 0.1f));
+    EXPECT_FALSE(group->interactable);
+    Frames(12);
+    EXPECT_EQ(group->alpha, 1);
+    EXPECT_TRUE(group->interactable);
+    EXPECT_EQ(fill->fillAmount, 1);
+    EXPECT_EQ(text->color, Color::Red());
 }
 
 }  // namespace

@@ -74,6 +74,11 @@ DemoPage BuildDemo(Canvas& canvas) {
     Image* barImage = Fill(bar, kRed);
     barImage->type = Image::Type::Filled;
     barImage->fillAmount = 0.5f;
+    Text* body =
+        Label(Box(panel->transform(), "Hint", {0.5f, 0.5f}, {0, -520}, {760, 160}),
+              "Draw a rope from knob to knob and save everyone in time.", 40, TextAnchor::MiddleCenter);
+    body->fontStyle = FontStyle::Normal;
+    body->color = {0.85f, 0.88f, 0.95f};
     return {slider, button};
 }
 
@@ -136,6 +141,18 @@ TEST_F(GuiTest, TheDemoPageShowsItsPartsAtTheirPlaces) {
         EXPECT_GT(partial, 40 * k);
         EXPECT_NEAR((left + right) / 2.0, 270 * k, 3);
         EXPECT_NEAR(right - left, 300 * k, 30 * k);  // "Knot Today" at 48 px is about 300 px wide
+
+        // The hint wraps to two lines inside its 380 px box: two bands of ink.
+        int bands = 0;
+        bool inBand = false;
+        for (int y = (960 - 260) * k; y < (960 - 180) * k; ++y) {
+            bool ink = false;
+            for (int x = 80 * k; x < 460 * k && !ink; ++x)
+                ink = shot.At(x, y).r > 120;
+            if (ink && !inBand) ++bands;
+            inBand = ink;
+        }
+        EXPECT_EQ(bands, 2);
     }
     Screen::Reset();
 }
