@@ -1,6 +1,8 @@
 #include "engine/gui/Canvas.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/StaticReset.h"
@@ -23,9 +25,14 @@ Rect Intersect(Rect a, Rect b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-Rect ScreenBox(RectTransform& r) {
-    Vec3 c[4];
-    r.GetWorldCorners(c);
+// The screen box of a laid-out RectTransform, from its current Transform,
+// grown by `margin` pixels.
+Rect WorldBox(const RectTransform& r, float margin) {
+    Rect local = r.laidOutRect();
+    const Transform& t = r.transform();
+    Vec3 c[4] = {t.TransformPoint({local.x, local.y, 0}), t.TransformPoint({local.xMax(), local.y, 0}),
+                 t.TransformPoint({local.x, local.yMax(), 0}),
+                 t.TransformPoint({local.xMax(), local.yMax(), 0})};
     float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
     for (const Vec3& p : c) {
         x0 = std::min(x0, p.x);
@@ -33,7 +40,33 @@ Rect ScreenBox(RectTransform& r) {
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return {x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin};
+}
+
+// What a component is to the layout, found once per dynamic type: the
+// layout meets every component of every box each frame, and a chain of
+// failed dynamic_casts there costs more than the layout itself.
+constexpr unsigned kCanvas = 1, kGroup = 2, kRect = 4, kLayout = 8, kFitter = 16, kMask = 32, kGraphic = 64;
+
+unsigned KindOf(Component* c) {
+    static std::unordered_map<const std::type_info*, unsigned> kinds;
+    const std::type_info* type = &typeid(*c);
+    auto it = kinds.find(type);
+    if (it != kinds.end()) return it->second;
+    unsigned k = (dynamic_cast<Canvas*>(c) ? kCanvas : 0) | (dynamic_cast<CanvasGroup*>(c) ? kGroup : 0) |
+                 (dynamic_cast<RectTransform*>(c) ? kRect : 0) |
+                 (dynamic_cast<LayoutGroup*>(c) ? kLayout : 0) |
+                 (dynamic_cast<ContentSizeFitter*>(c) ? kFitter : 0) |
+                 (dynamic_cast<RectMask2D*>(c) ? kMask : 0) | (dynamic_cast<Graphic*>(c) ? kGraphic : 0);
+    kinds.emplace(type, k);
+    return k;
+}
+
+// Pixels an outline may reach past its box.
+constexpr float kOutlineReach = 8;
+
+bool Overlaps(Rect a, Rect b) {
+    return a.x <= b.xMax() && b.x <= a.xMax() && a.y <= b.yMax() && b.y <= a.yMax();
 }
 
 }  // namespace
@@ -65,50 +98,68 @@ void Canvas::UpdateLayout() {
     PlaceOnScreen();
     items_.clear();
     const Transform& t = transform();
-    for (Transform* child : t.children())
-        Walk(*child, CanvasGroup::AlphaAt(t), CanvasGroup::BlocksRaycastsAt(t), false, {});
+    const float alpha = CanvasGroup::AlphaAt(t);
+    const bool blocks = CanvasGroup::BlocksRaycastsAt(t);
     // Graphics on the canvas object itself come first.
-    std::vector<Item> own;
     for (Graphic* g : gameObject().GetComponents<Graphic>())
-        if (g->isActiveAndEnabled())
-            own.push_back({g, CanvasGroup::AlphaAt(t), CanvasGroup::BlocksRaycastsAt(t), false, {}});
-    items_.insert(items_.begin(), own.begin(), own.end());
+        if (g->isActiveAndEnabled()) items_.push_back({g, alpha, blocks, false, {}});
+    if (auto* own = GetComponent<RectTransform>()) own->Apply();
+    const Rect box = rect();
+    for (Transform* child : t.children())
+        Walk(*child, box, alpha, blocks, false, {});
 }
 
-void Canvas::Walk(Transform& t, float alpha, bool blocks, bool clipped, Rect clip) {
+void Canvas::Walk(Transform& t, const Rect& parentRect, float alpha, bool blocks, bool clipped, Rect clip) {
     GameObject& go = t.gameObject();
     if (!go.activeSelf()) return;
-    if (go.GetComponent<Canvas>()) return;  // a canvas of its own
-    for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        if (g->ignoreParentGroups) {
-            alpha = 1;
-            blocks = true;
+    // One pass over the components: this runs for every box every frame.
+    RectTransform* rect = nullptr;
+    LayoutGroup* group = nullptr;
+    ContentSizeFitter* fit = nullptr;
+    bool masks = false;
+    for (auto& owned : go.components()) {
+        Component* c = owned.get();
+        const unsigned kind = KindOf(c);
+        if (kind & kCanvas) return;  // a canvas of its own
+        if (kind & kGroup) {
+            auto* g = static_cast<CanvasGroup*>(c);
+            if (!g->enabled()) continue;
+            if (g->ignoreParentGroups) {
+                alpha = 1;
+                blocks = true;
+            }
+            alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            blocks = blocks && g->blocksRaycasts;
+        } else if (kind & kRect) {
+            rect = static_cast<RectTransform*>(c);
+        } else if (kind & kLayout) {
+            if (c->enabled()) group = static_cast<LayoutGroup*>(c);
+        } else if (kind & kFitter) {
+            if (c->enabled()) fit = static_cast<ContentSizeFitter*>(c);
+        } else if (kind & kMask) {
+            masks = masks || c->enabled();
         }
-        alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-        blocks = blocks && g->blocksRaycasts;
     }
-    RectTransform* rect = go.GetComponent<RectTransform>();
+    Rect own;
     if (rect) {
-        auto* group = go.GetComponent<LayoutGroup>();
-        if (group && !group->enabled()) group = nullptr;
-        if (auto* fit = go.GetComponent<ContentSizeFitter>(); fit && fit->enabled() && group) {
+        if (fit && group) {
             Vec2 size = group->PreferredSize(*rect);
             if (fit->horizontalFit) rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, size.x);
             if (fit->verticalFit) rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, size.y);
         }
-        rect->Apply();
+        own = rect->ApplyIn(parentRect);
         if (group) group->SetLayout(*rect);
-        if (auto* mask = go.GetComponent<RectMask2D>(); mask && mask->enabled()) {
-            Rect box = ScreenBox(*rect);
+        if (masks) {
+            Rect box = WorldBox(*rect, 0);
             clip = clipped ? Intersect(clip, box) : box;
             clipped = true;
         }
     }
-    for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->isActiveAndEnabled()) items_.push_back({g, alpha, blocks, clipped, clip});
+    for (auto& owned : go.components())
+        if ((KindOf(owned.get()) & kGraphic) && owned->isActiveAndEnabled())
+            items_.push_back({static_cast<Graphic*>(owned.get()), alpha, blocks, clipped, clip});
     for (Transform* child : t.children())
-        Walk(*child, alpha, blocks, clipped, clip);
+        Walk(*child, own, alpha, blocks, clipped, clip);
 }
 
 void Canvas::ForceUpdateCanvases() {
@@ -139,6 +190,10 @@ void Canvas::DrawOverlay(DrawList& list) {
         Graphic* g = item.graphic;
         if (!g->isActiveAndEnabled()) continue;
         if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
+        // A list row scrolled out of its view costs nothing.
+        if (item.clipped)
+            if (RectTransform* r = g->rectTransform(); r && !Overlaps(WorldBox(*r, kOutlineReach), item.clip))
+                continue;
         GuiDrawContext ctx{list, screenToPixel * g->transform().localToWorld(), scaleFactor, item.alpha,
                            tolerance};
         int first = static_cast<int>(list.indices.size());

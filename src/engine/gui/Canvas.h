@@ -50,7 +50,7 @@ class Canvas : public Component, public ScreenOverlay {
     void DrawOverlay(DrawList& list) override;
 
   private:
-    void Walk(Transform& t, float alpha, bool blocks, bool clipped, Rect clip);
+    void Walk(Transform& t, const Rect& parentRect, float alpha, bool blocks, bool clipped, Rect clip);
 
     std::vector<Item> items_;
     static inline std::vector<Canvas*> enabled_;

@@ -18,7 +18,7 @@ bool Graphic::Raycast(Vec2 screen) const {
     const RectTransform* r = rectTransform();
     if (!r) return false;
     Vec3 local = transform().InverseTransformPoint(Vec3{screen.x, screen.y, 0});
-    return r->rect().Contains({local.x, local.y});
+    return r->laidOutRect().Contains({local.x, local.y});
 }
 
 Color Graphic::DrawColor(const GuiDrawContext& ctx) const {

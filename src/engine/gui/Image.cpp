@@ -43,7 +43,7 @@ Vec2 RayExit(const std::vector<Vec2>& poly, Vec2 c, Vec2 dir) {
 
 void Image::Outline(float pixelsPerUnit, float tolerance, std::vector<Vec2>& out) const {
     const RectTransform* rt = rectTransform();
-    Rect r = rt ? rt->rect() : Rect{-50, -50, 100, 100};
+    Rect r = rt ? rt->laidOutRect() : Rect{-50, -50, 100, 100};
     if (sprite.shape == SpriteShape::Polygon) {
         out.clear();
         Bounds b = sprite.bounds();
@@ -78,7 +78,7 @@ void Image::Populate(GuiDrawContext& ctx) {
         if (amount < 1) {
             cut = true;
             const RectTransform* rt = rectTransform();
-            Rect r = rt ? rt->rect() : Rect{};
+            Rect r = rt ? rt->laidOutRect() : Rect{};
             if (fillMethod == FillMethod::Horizontal) {
                 if (fillOrigin == Right)
                     CutHalfPlane(shown_, {-1, 0}, -(r.xMax() - amount * r.width));

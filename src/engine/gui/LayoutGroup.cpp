@@ -17,14 +17,16 @@ struct Child {
 
 std::vector<Child> LaidOutChildren(RectTransform& self) {
     std::vector<Child> out;
+    const Rect p = self.rect();
     for (Transform* c : self.transform().children()) {
         GameObject& go = c->gameObject();
         if (!go.activeSelf()) continue;
         auto* r = go.GetComponent<RectTransform>();
         if (!r) continue;
         if (auto* e = go.GetComponent<LayoutElement>(); e && e->enabled() && e->ignoreLayout) continue;
-        Rect box = r->rect();
-        out.push_back({r, {box.width, box.height}});
+        out.push_back({r,
+                       {(r->anchorMax.x - r->anchorMin.x) * p.width + r->sizeDelta.x,
+                        (r->anchorMax.y - r->anchorMin.y) * p.height + r->sizeDelta.y}});
     }
     return out;
 }
@@ -36,9 +38,8 @@ float AlignFromTop(TextAnchor a) {
     return static_cast<float>(static_cast<int>(a) / 3) * 0.5f;
 }
 
-// Puts a child's box with its top-left corner at `topLeft` of the parent's box.
-void Place(RectTransform& self, RectTransform& child, Vec2 topLeft, Vec2 size) {
-    Rect r = self.rect();
+// Puts a child's box with its top-left corner at `topLeft` of the parent's box `r`.
+void Place(const Rect& r, RectTransform& child, Vec2 topLeft, Vec2 size) {
     child.anchorMin = child.anchorMax = {0, 1};
     child.sizeDelta = size;
     child.anchoredPosition = {topLeft.x + child.pivot.x * size.x - r.x,
@@ -82,7 +83,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(RectTransform& self) {
         float across = (innerCross - cross) * alignCross;
         Vec2 topLeft = vertical_ ? Vec2{r.x + padding.left + across, r.yMax() - padding.top - at}
                                  : Vec2{r.x + padding.left + at, r.yMax() - padding.top - across};
-        Place(self, *k.rect, topLeft, k.size);
+        Place(r, *k.rect, topLeft, k.size);
         pos += room + spacing;
     }
 }
@@ -132,7 +133,7 @@ void GridLayoutGroup::SetLayout(RectTransform& self) {
     const float y0 = r.yMax() - padding.top - (innerH - usedH) * AlignFromTop(childAlignment);
     for (int i = 0; i < count; ++i) {
         int col = i % cols, row = i / cols;
-        Place(self, *kids[static_cast<std::size_t>(i)].rect,
+        Place(r, *kids[static_cast<std::size_t>(i)].rect,
               {x0 + static_cast<float>(col) * (cellSize.x + spacing.x),
                y0 - static_cast<float>(row) * (cellSize.y + spacing.y)},
               cellSize);

@@ -24,8 +24,14 @@ Rect RectTransform::ParentRect(const Transform& t) {
 }
 
 void RectTransform::Apply() {
-    if (GetComponent<Canvas>()) return;  // the canvas places itself
-    Rect p = ParentRect(transform());
+    if (const Canvas* c = GetComponent<Canvas>()) {
+        laidOut_ = c->rect();  // the canvas places itself
+        return;
+    }
+    ApplyIn(ParentRect(transform()));
+}
+
+Rect RectTransform::ApplyIn(const Rect& p) {
     Vec2 lo{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
     Vec2 hi{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
     Vec2 ref{lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
@@ -38,6 +44,9 @@ void RectTransform::Apply() {
     if (want != local) transform().SetLocalPosition(want);
     written_ = want;
     hasWritten_ = true;
+    Vec2 size{hi.x - lo.x + sizeDelta.x, hi.y - lo.y + sizeDelta.y};
+    laidOut_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return laidOut_;
 }
 
 void RectTransform::GetWorldCorners(Vec3 (&corners)[4]) const {

@@ -35,11 +35,16 @@ class RectTransform : public Component {
     // Places the Transform from the fields above (or takes a direct move of
     // the Transform into anchoredPosition first).
     void Apply();
+    // The same inside a parent box already known; returns this box's rect.
+    Rect ApplyIn(const Rect& parent);
+    // The rect the last layout found: cheap, for drawing and rays right after one.
+    const Rect& laidOutRect() const { return laidOut_; }
     // The parent's box in the parent's local space: a RectTransform's rect, a
     // canvas's screen, or an empty box at the origin.
     static Rect ParentRect(const Transform& t);
 
   private:
+    Rect laidOut_;
     Vec3 written_;
     bool hasWritten_ = false;
 };

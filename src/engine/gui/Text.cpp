@@ -130,7 +130,7 @@ void Text::Populate(GuiDrawContext& ctx) {
     Font* font = Font::Default();
     const RectTransform* rt = rectTransform();
     if (!font || !rt) return;
-    const Rect r = rt->rect();
+    const Rect r = rt->laidOutRect();
     const float scale = ctx.scale;
     const int px = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, Font::kMaxPixelSize);
     layout_ = LayOut(*font, px, {r.width * scale, r.height * scale});

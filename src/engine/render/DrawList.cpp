@@ -112,16 +112,25 @@ void DrawList::ClipSince(int firstIndex, Rect clip) {
         }
         poly.swap(out);
     };
-    std::vector<int> kept(indices.begin(), indices.begin() + firstIndex);
+    // Rewrites the tail in place: the kept triangles never outrun the ones still to read.
+    std::vector<int> tail(indices.begin() + firstIndex, indices.end());
+    indices.resize(static_cast<std::size_t>(firstIndex));
     std::vector<DrawVertex> poly;
-    for (DrawCommand& cmd : commands) {
+    // Only the last few commands reach past `firstIndex`; find them from the back.
+    std::size_t from = commands.size();
+    while (from > 0) {
+        const DrawCommand& c = commands[from - 1];
+        if (c.firstIndex + c.indexCount <= firstIndex && c.firstIndex < firstIndex) break;
+        --from;
+    }
+    for (std::size_t ci = from; ci < commands.size(); ++ci) {
+        DrawCommand& cmd = commands[ci];
         int begin = cmd.firstIndex, end = cmd.firstIndex + cmd.indexCount;
-        if (end <= firstIndex) continue;
-        const int newFirst = begin < firstIndex ? cmd.firstIndex : static_cast<int>(kept.size());
+        const int newFirst = begin < firstIndex ? cmd.firstIndex : static_cast<int>(indices.size());
         for (int i = std::max(begin, firstIndex); i + 2 < end; i += 3) {
-            const int tri[3] = {indices[i], indices[i + 1], indices[i + 2]};
+            const int* tri = &tail[static_cast<std::size_t>(i - firstIndex)];
             if (inside(vertices[tri[0]]) && inside(vertices[tri[1]]) && inside(vertices[tri[2]])) {
-                kept.insert(kept.end(), tri, tri + 3);
+                indices.insert(indices.end(), tri, tri + 3);
                 continue;
             }
             poly = {vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]};
@@ -134,15 +143,14 @@ void DrawList::ClipSince(int firstIndex, Rect clip) {
             for (const DrawVertex& v : poly)
                 AddVertex(v);
             for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k) {
-                kept.push_back(base);
-                kept.push_back(base + k);
-                kept.push_back(base + k + 1);
+                indices.push_back(base);
+                indices.push_back(base + k);
+                indices.push_back(base + k + 1);
             }
         }
         cmd.firstIndex = newFirst;
-        cmd.indexCount = static_cast<int>(kept.size()) - newFirst;
+        cmd.indexCount = static_cast<int>(indices.size()) - newFirst;
     }
-    indices.swap(kept);
 }
 
 int DrawList::AddVertex(Vec2 p, Color c) {
