@@ -4,6 +4,9 @@
 
 #include "engine/gui/Button.h"
 #include "engine/gui/GuiFixture.h"
+#include "engine/gui/LayoutGroup.h"
+#include "engine/gui/RectMask2D.h"
+#include "engine/gui/ScrollRect.h"
 #include "engine/gui/Slider.h"
 #include "engine/gui/Text.h"
 #include "engine/platform/Screen.h"
@@ -155,6 +158,52 @@ TEST_F(GuiTest, TheDemoPageShowsItsPartsAtTheirPlaces) {
         EXPECT_EQ(bands, 2);
     }
     Screen::Reset();
+}
+
+// The level list: a grid of numbered buttons in a scroll view, scrolled so
+// that a row is cut by the view's top edge; nothing shows outside the view.
+TEST_F(GuiTest, AScrolledListIsCutAtTheEdgesOfItsView) {
+    Canvas* canvas = MakeCanvas("Levels");
+    // The view: 1000 x 1200 units (500 x 600 px) in the middle of the screen.
+    RectTransform* view = Box(canvas->transform(), "Viewport", {0.5f, 0.5f}, {0, 0}, {1000, 1200});
+    Fill(view, kPanel);
+    view->gameObject().AddComponent<RectMask2D>();
+    RectTransform* content = Box(view->transform(), "Content", {0, 1}, {1, 1}, {0, 0}, {0, 0});
+    content->pivot = {0.5f, 1};
+    auto* grid = content->gameObject().AddComponent<GridLayoutGroup>();
+    grid->cellSize = {200, 200};
+    grid->spacing = {40, 40};
+    grid->padding = {20, 20, 20, 20};
+    grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = 4;
+    grid->childAlignment = TextAnchor::UpperCenter;
+    content->gameObject().AddComponent<ContentSizeFitter>();
+    for (int i = 1; i <= 30; ++i) {
+        RectTransform* b =
+            Box(content->transform(), "UILevelButton_" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {200, 200});
+        Fill(b, kOrange, Sprite::RoundedBox({1, 1}, 36).WithOutline(6, Color::White()));
+        b->gameObject().AddComponent<Button>();
+        Text* t = Label(Box(b->transform(), "Num", {0, 0}, {1, 1}, {0, 0}, {0, 0}), std::to_string(i), 90,
+                        TextAnchor::MiddleCenter);
+        t->color = Color::White();
+    }
+    auto* scroll = view->gameObject().AddComponent<ScrollRect>();
+    scroll->content = content;
+    Frames(1);
+    content->anchoredPosition.y = 130;  // the first row pokes 110 units out of the top
+    Bitmap shot = Shot();
+    shot.WritePng("/tmp/knot-gui-levels.png");
+
+    // The view spans x 20..520 px and y 180..780 px; the first row's buttons
+    // reach from y 780 + 55 down to 780 - 45 px on screen, the part above
+    // the view cut away.
+    const float top = 780;
+    EXPECT_EQ(shot.AtScreen({100, top + 20}), test::kWhite32);  // cut off: the screen's white
+    Color32 inView = shot.AtScreen({100, top - 20});
+    EXPECT_NEAR(inView.r, To32(kOrange).r, 2);
+    EXPECT_NEAR(inView.g, To32(kOrange).g, 2);
+    EXPECT_EQ(shot.AtScreen({100, 170}), test::kWhite32);  // below the view: rows are cut there too
+    EXPECT_NEAR(content->sizeDelta.y, 8 * 200 + 7 * 40 + 40, 0.01f);
 }
 
 }  // namespace
