@@ -15,7 +15,7 @@ struct Word {
 
 }  // namespace
 
-Text::Layout Text::LayOut(Font& font, int pixelSize, Vec2 box) const {
+TextStyle::Layout TextStyle::LayOut(Font& font, int pixelSize, Vec2 box) const {
     Layout out;
     out.pixelSize = pixelSize;
     const std::u32string cps = DecodeUtf8(text);
@@ -125,6 +125,40 @@ Vec2 Text::PreferredSize(float scale) {
     return {static_cast<float>(l.width) / scale, static_cast<float>(l.height) / scale};
 }
 
+void DrawTextLayout(DrawList& list, Font& font, const TextStyle::Layout& layout, const Affine2& m,
+                    Vec2 origin, float unit, Color c, MaskInteraction mask) {
+    if (c.a <= 0 || layout.glyphs.empty()) return;
+    auto toPixel = [&](Vec2 p) {
+        Vec3 q = m.Apply(Vec3{p.x, p.y, 0});
+        return Vec2{q.x, q.y};
+    };
+    // Whole pixels when the text is upright and one layout pixel is one screen pixel.
+    Vec2 snap{0, 0};
+    const float px = unit > 0 ? 1.0f / unit : 0;
+    bool upright = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && std::fabs(m.a - px) < 1e-3f * px &&
+                   std::fabs(-m.d - px) < 1e-3f * px;
+    if (upright) {
+        Vec2 o = toPixel(origin);
+        snap = {std::round(o.x) - o.x, std::round(o.y) - o.y};
+    }
+    int page = -2;
+    for (const TextStyle::Placed& p : layout.glyphs) {
+        const Font::Glyph& g = *p.glyph;
+        if (g.page != page) {
+            page = g.page;
+            list.SetState(false, mask, font.page(page));
+        }
+        float x0 = origin.x + static_cast<float>(p.x) * unit, x1 = x0 + static_cast<float>(g.width) * unit;
+        float y0 = origin.y - static_cast<float>(p.y) * unit, y1 = y0 - static_cast<float>(g.height) * unit;
+        const Vec2 corners[4] = {toPixel({x0, y0}) + snap, toPixel({x1, y0}) + snap, toPixel({x1, y1}) + snap,
+                                 toPixel({x0, y1}) + snap};
+        const Vec2 uv[4] = {
+            {g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.y}, {g.uv.xMax(), g.uv.yMax()}, {g.uv.x, g.uv.yMax()}};
+        list.TexturedQuad(corners, uv, c);
+    }
+    list.SetState(false, mask);
+}
+
 void Text::Populate(GuiDrawContext& ctx) {
     if (text.empty() || fontSize <= 0) return;
     Font* font = Font::Default();
@@ -134,37 +168,8 @@ void Text::Populate(GuiDrawContext& ctx) {
     const float scale = ctx.scale;
     const int px = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, Font::kMaxPixelSize);
     layout_ = LayOut(*font, px, {r.width * scale, r.height * scale});
-    const Color c = DrawColor(ctx);
-    if (c.a <= 0) return;
-
-    // Local units per layout pixel, from the box's top-left corner.
-    const float unit = 1.0f / scale;
-    const Vec2 origin{r.x, r.yMax()};
-    // Whole pixels when the text is upright and at the canvas's own scale.
-    const Affine2& m = ctx.localToPixel;
-    Vec2 snap{0, 0};
-    bool upright = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f &&
-                   std::fabs(m.a - scale) < 1e-3f * scale && std::fabs(-m.d - scale) < 1e-3f * scale;
-    if (upright) {
-        Vec2 o = ctx.ToPixel(origin);
-        snap = {std::round(o.x) - o.x, std::round(o.y) - o.y};
-    }
-    int page = -2;
-    for (const Placed& p : layout_.glyphs) {
-        const Font::Glyph& g = *p.glyph;
-        if (g.page != page) {
-            page = g.page;
-            ctx.list.SetState(false, MaskInteraction::None, font->page(page));
-        }
-        float x0 = origin.x + static_cast<float>(p.x) * unit, x1 = x0 + static_cast<float>(g.width) * unit;
-        float y0 = origin.y - static_cast<float>(p.y) * unit, y1 = y0 - static_cast<float>(g.height) * unit;
-        const Vec2 corners[4] = {ctx.ToPixel({x0, y0}) + snap, ctx.ToPixel({x1, y0}) + snap,
-                                 ctx.ToPixel({x1, y1}) + snap, ctx.ToPixel({x0, y1}) + snap};
-        const Vec2 uv[4] = {
-            {g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.y}, {g.uv.xMax(), g.uv.yMax()}, {g.uv.x, g.uv.yMax()}};
-        ctx.list.TexturedQuad(corners, uv, c);
-    }
-    ctx.list.SetState(false, MaskInteraction::None);
+    DrawTextLayout(ctx.list, *font, layout_, ctx.localToPixel, {r.x, r.yMax()}, 1.0f / scale, DrawColor(ctx),
+                   MaskInteraction::None);
 }
 
 }  // namespace knot

@@ -9,13 +9,12 @@
 
 namespace knot {
 
-// A text box: UTF-8 text laid out in its box, `fontSize` canvas units high,
-// aligned by `alignment`, wrapped at spaces (or inside a word longer than
-// the box) when `horizontalOverflow` is Wrap. Lines that do not fit below
-// the box are dropped when `verticalOverflow` is Truncate. Glyphs are drawn
-// at the screen's pixel size on whole pixels.
-class Text : public Graphic {
-  public:
+// What a text says and how it is set, shared by interface and world texts:
+// UTF-8 text `fontSize` units high, aligned in its box by `alignment`,
+// wrapped at spaces (or inside a word longer than the box) when
+// `horizontalOverflow` is Wrap; lines that do not fit below the box are
+// dropped when `verticalOverflow` is Truncate.
+struct TextStyle {
     enum class Overflow { Wrap, Overflow };
     enum class VerticalOverflow { Truncate, Overflow };
 
@@ -26,10 +25,6 @@ class Text : public Graphic {
     Overflow horizontalOverflow = Overflow::Wrap;
     VerticalOverflow verticalOverflow = VerticalOverflow::Overflow;
     float lineSpacing = 1;
-
-    Text() { raycastTarget = false; }
-
-    void Populate(GuiDrawContext& ctx) override;
 
     // One laid-out glyph, in pixels of the given size from the box's
     // top-left corner, y down.
@@ -43,8 +38,25 @@ class Text : public Graphic {
         int width = 0, height = 0;  // of the inked block, pixels
         int pixelSize = 0;
     };
-    // Lays the text out for a box of `boxPixels` (pixels) at `pixelSize`.
+    // Lays the text out for a box of `boxPixels` (pixels; 0 wide means no
+    // wrapping) at `pixelSize`.
     Layout LayOut(Font& font, int pixelSize, Vec2 boxPixels) const;
+};
+
+// Appends a laid-out text's glyph quads. `origin` is the box's top-left
+// corner in the local space `toPixel` maps from, `unit` local units per
+// layout pixel; glyphs land on whole pixels when the mapping is upright at
+// one pixel per layout pixel.
+void DrawTextLayout(DrawList& list, Font& font, const TextStyle::Layout& layout, const Affine2& toPixel,
+                    Vec2 origin, float unit, Color color, MaskInteraction mask);
+
+// An interface text: a TextStyle in its RectTransform's box, in canvas
+// units, drawn at the screen's pixel size.
+class Text : public Graphic, public TextStyle {
+  public:
+    Text() { raycastTarget = false; }
+
+    void Populate(GuiDrawContext& ctx) override;
     // The size the text wants, canvas units, at a canvas scale.
     Vec2 PreferredSize(float scale = 1);
 

@@ -4,6 +4,8 @@
 
 #include "engine/gui/Font.h"
 #include "engine/gui/Text.h"
+#include "engine/gui/TextRenderer.h"
+#include "support/RenderFixture.h"
 
 namespace knot {
 namespace {
@@ -126,6 +128,36 @@ TEST(FontTest, Utf8DecodesAndMarksBrokenBytes) {
               (std::u32string{0xFFFD, U'a'}));
     EXPECT_EQ(DecodeUtf8("\xE2\x82"), (std::u32string{0xFFFD, 0xFFFD}));
     EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), (std::u32string{0xFFFD, 0xFFFD, 0xFFFD}));  // a lone surrogate
+}
+
+using WorldTextTest = test::RenderTest;
+
+// A world text sits centred on its object at the camera's scale: 0.5 world
+// units is 48 px here.
+TEST_F(WorldTextTest, IsDrawnCentredOnItsObject) {
+    auto* t = GameObject::Create("title")->AddComponent<TextRenderer>();
+    t->text = "Level 12";
+    t->fontSize = 0.5f;
+    t->color = Color::Black();
+    t->transform().SetPosition({1, 2});
+    Bitmap shot = Shot();
+    shot.WritePng("/tmp/knot-world-text.png");
+    Vec3 centre = camera->WorldToScreenPoint({1, 2, 0});
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.At(x, y).r < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no ink";
+    EXPECT_NEAR((left + right) * 0.5f, centre.x, 3);
+    EXPECT_NEAR((top + bottom) * 0.5f, shot.height() - centre.y, 8);
+    EXPECT_GT(bottom - top, 25);  // capitals and digits of a 48 px font
+    EXPECT_LT(bottom - top, 50);
+    EXPECT_GT(right - left, 150);
 }
 
 }  // namespace
