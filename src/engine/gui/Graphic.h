@@ -41,7 +41,7 @@ class Graphic : public Component {
     // Whether a screen point (pixels, origin bottom-left) falls in the box.
     virtual bool Raycast(Vec2 screen) const;
 
-    // A buttons's state colour, multiplied into `color` when drawn, so that
+    // A button's state colour, multiplied into `color` when drawn, so that
     // the game's own colour survives the button being pressed.
     void SetTint(Color tint) { tint_ = tint; }
     Color tint() const { return tint_; }

@@ -256,6 +256,23 @@ TEST_F(ScrollTest, DragScrollsAndClampsAtBothEnds) {
         EXPECT_EQ(r->clicks, 0);  // dragging the list presses no row
 }
 
+TEST_F(ScrollTest, AnElasticListOvershootsUnderTheFingerAndSpringsBack) {
+    scroll->movementType = ScrollRect::MovementType::Elastic;
+    scroll->inertia = false;
+    input.PointerDown(kCentre);
+    input.NextFrame();
+    input.PointerMove(kCentre + Vec2{0, -12});  // past the drag threshold
+    input.NextFrame();
+    input.PointerMove(kCentre + Vec2{0, -112});  // pulls the top of the list down, past its end
+    Frames(3);
+    float held = content->anchoredPosition.y;
+    EXPECT_LT(held, 0);
+    EXPECT_GT(held, -180);  // resisted: less than the 200 units the finger moved
+    input.PointerUp(kCentre + Vec2{0, -112});
+    Frames(60);
+    EXPECT_NEAR(content->anchoredPosition.y, 0, 0.5f);
+}
+
 TEST_F(ScrollTest, AFlickGlidesOnThenStopsInsideTheEnds) {
     Drag(kCentre, {0, 60}, 3);
     float released = content->anchoredPosition.y;
