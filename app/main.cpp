@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Font.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
@@ -277,6 +278,8 @@ int main(int argc, char** argv) {
     try {
         knot::Engine engine(options.engine);
         if (!options.audioOut.empty() && !knot::EnableAudioCapture(options.audioOut)) return 1;
+        // Without its font the interface would be blank; say so and stop (the error names the paths tried).
+        if (!knot::Font::LoadDefault().empty()) return 1;
         auto& render = engine.AddSystem(std::make_unique<knot::RenderSystem>());
         knot::ConnectDesktopServices(engine);
         knot::RegisterGameScenes(engine, options.game);

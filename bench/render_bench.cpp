@@ -65,7 +65,7 @@ void BM_SoftwareRaster(benchmark::State& state) {
     scene.render->BuildFrame(list);
     SoftwareRenderer raster;
     for (auto _ : state) {
-        Image img = raster.Render(list);
+        Bitmap img = raster.Render(list);
         benchmark::DoNotOptimize(img.data());
     }
 }

@@ -32,11 +32,11 @@ class RenderTest : public EngineTest {
     }
 
     // Runs a frame and rasterises it.
-    Image Shot() {
+    Bitmap Shot() {
         Frames(1);
         return render->Capture();
     }
-    Color32 At(const Image& image, Vec2 world) const {
+    Color32 At(const Bitmap& image, Vec2 world) const {
         return image.AtScreen(camera->WorldToScreenPoint(Vec3{world.x, world.y, 0}).xy());
     }
 

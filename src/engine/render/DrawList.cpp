@@ -113,8 +113,83 @@ void DrawList::TexturedQuad(const Vec2 (&corners)[4], Rect uv, Color color) {
     AddTriangles(v, idx);
 }
 
+void DrawList::TexturedQuad(const Vec2 (&corners)[4], const Vec2 (&uv)[4], Color color) {
+    if (color.a <= 0) return;
+    int first = static_cast<int>(vertices.size());
+    for (int i = 0; i < 4; ++i)
+        vertices.push_back({corners[i].x, corners[i].y, color, uv[i].x, uv[i].y});
+    AddTriangle(first, first + 1, first + 2);
+    AddTriangle(first, first + 2, first + 3);
+}
+
+void DrawList::ClipSince(int firstIndex, Rect clip) {
+    firstIndex = std::clamp(firstIndex, 0, static_cast<int>(indices.size()));
+    const float x0 = clip.x, y0 = clip.y, x1 = clip.xMax(), y1 = clip.yMax();
+    auto inside = [&](const DrawVertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
+    auto lerp = [](const DrawVertex& a, const DrawVertex& b, float t) {
+        return DrawVertex{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, Color::Lerp(a.color, b.color, t),
+                          a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+    };
+    // One edge of the rectangle at a time: keep what lies on the inner side.
+    auto cutBy = [&](std::vector<DrawVertex>& poly, auto dist) {
+        std::vector<DrawVertex> out;
+        for (std::size_t i = 0, n = poly.size(); i < n; ++i) {
+            const DrawVertex& a = poly[i];
+            const DrawVertex& b = poly[(i + 1) % n];
+            float da = dist(a), db = dist(b);
+            if (da >= 0) out.push_back(a);
+            if ((da >= 0) != (db >= 0)) out.push_back(lerp(a, b, da / (da - db)));
+        }
+        poly.swap(out);
+    };
+    // Rewrites the tail in place: the kept triangles never outrun the ones still to read.
+    std::vector<int> tail(indices.begin() + firstIndex, indices.end());
+    indices.resize(static_cast<std::size_t>(firstIndex));
+    std::vector<DrawVertex> poly;
+    // Only the last few commands reach past `firstIndex`; find them from the back.
+    std::size_t from = commands.size();
+    while (from > 0) {
+        const DrawCommand& c = commands[from - 1];
+        if (c.firstIndex + c.indexCount <= firstIndex && c.firstIndex < firstIndex) break;
+        --from;
+    }
+    for (std::size_t ci = from; ci < commands.size(); ++ci) {
+        DrawCommand& cmd = commands[ci];
+        int begin = cmd.firstIndex, end = cmd.firstIndex + cmd.indexCount;
+        const int newFirst = begin < firstIndex ? cmd.firstIndex : static_cast<int>(indices.size());
+        for (int i = std::max(begin, firstIndex); i + 2 < end; i += 3) {
+            const int* tri = &tail[static_cast<std::size_t>(i - firstIndex)];
+            if (inside(vertices[tri[0]]) && inside(vertices[tri[1]]) && inside(vertices[tri[2]])) {
+                indices.insert(indices.end(), tri, tri + 3);
+                continue;
+            }
+            poly = {vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]};
+            cutBy(poly, [&](const DrawVertex& v) { return v.x - x0; });
+            cutBy(poly, [&](const DrawVertex& v) { return x1 - v.x; });
+            cutBy(poly, [&](const DrawVertex& v) { return v.y - y0; });
+            cutBy(poly, [&](const DrawVertex& v) { return y1 - v.y; });
+            if (poly.size() < 3) continue;
+            int base = static_cast<int>(vertices.size());
+            for (const DrawVertex& v : poly)
+                AddVertex(v);
+            for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k) {
+                indices.push_back(base);
+                indices.push_back(base + k);
+                indices.push_back(base + k + 1);
+            }
+        }
+        cmd.firstIndex = newFirst;
+        cmd.indexCount = static_cast<int>(indices.size()) - newFirst;
+    }
+}
+
 int DrawList::AddVertex(Vec2 p, Color c) {
     vertices.push_back({p.x, p.y, c});
+    return static_cast<int>(vertices.size() - 1);
+}
+
+int DrawList::AddVertex(const DrawVertex& v) {
+    vertices.push_back(v);
     return static_cast<int>(vertices.size() - 1);
 }
 

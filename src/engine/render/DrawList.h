@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Texture.h"
 
 namespace knot {
 
@@ -63,10 +64,19 @@ class DrawList {
                 bool closed, int capSegments = 0);
     void Stroke(std::span<const Vec2> points, float width, Color color, bool closed);
 
+    // A quad of the current command's texture, corners in order around it;
+    // unfringed, as the texture's own alpha carries the antialiasing.
+    void TexturedQuad(const Vec2 (&corners)[4], const Vec2 (&uv)[4], Color color);
+    // Cuts every triangle added since index `firstIndex` to the pixel
+    // rectangle `clip` (x, y the top-left corner), interpolating colours
+    // and texture coordinates along the cut.
+    void ClipSince(int firstIndex, Rect clip);
+
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
 
   private:
     int AddVertex(Vec2 p, Color c);
+    int AddVertex(const DrawVertex& v);
     void AddTriangle(int a, int b, int c);
     void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color);
     // Scratch kept between shapes, so a frame of thousands allocates nothing.

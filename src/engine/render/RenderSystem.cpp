@@ -9,6 +9,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenOverlay.h"
 #include "engine/render/SpriteMask.h"
 
 namespace knot {
@@ -35,7 +36,7 @@ void RenderSystem::BuildFrame(DrawList& out) {
     if (!cam) {
         // No world to show; the interface still draws.
         out.Reset(w, h, Color::Black());
-        DrawLayers(out);
+        DrawOverlays(out);
         return;
     }
     out.Reset(w, h, cam->backgroundColor);
@@ -78,30 +79,24 @@ void RenderSystem::BuildFrame(DrawList& out) {
         r->Draw(ctx);
         ++stats_.renderers;
     }
-    DrawLayers(out);
+    DrawOverlays(out);
     stats_.triangles = out.triangleCount();
 }
 
-void RenderSystem::DrawLayers(DrawList& out) {
-    layerOrder_ = layers_;
-    std::stable_sort(layerOrder_.begin(), layerOrder_.end(), [](const RenderLayer* a, const RenderLayer* b) {
-        return a->layerOrder() < b->layerOrder();
+void RenderSystem::DrawOverlays(DrawList& out) {
+    overlays_ = ScreenOverlay::shownOverlays();
+    std::stable_sort(overlays_.begin(), overlays_.end(), [](const ScreenOverlay* a, const ScreenOverlay* b) {
+        if (a->overlayOrder() != b->overlayOrder()) return a->overlayOrder() < b->overlayOrder();
+        return a->showOrder() < b->showOrder();
     });
-    for (RenderLayer* layer : layerOrder_) {
+    for (ScreenOverlay* o : overlays_) {
         out.SetState(false, MaskInteraction::None);
-        layer->DrawLayer(out);
+        o->DrawOverlay(out);
     }
+    out.SetState(false, MaskInteraction::None);
 }
 
-void RenderSystem::AddLayer(RenderLayer* layer) {
-    if (layer && std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
-}
-
-void RenderSystem::RemoveLayer(RenderLayer* layer) {
-    std::erase(layers_, layer);
-}
-
-Image RenderSystem::Capture() {
+Bitmap RenderSystem::Capture() {
     // Nothing drawn yet (a run that skips drawing ended early): draw the scene as it stands.
     if (frame_.width == 0) BuildFrame(frame_);
     return software_.Render(frame_);

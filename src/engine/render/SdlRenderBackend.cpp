@@ -49,7 +49,7 @@ SdlRenderBackend::~SdlRenderBackend() {
 }
 
 SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
-    const Image& img = texture.image();
+    const Bitmap& img = texture.image();
     if (img.empty()) return nullptr;
     Uploaded& up = uploads_[texture.id()];
     up.lastFrame = frame_;
@@ -87,11 +87,11 @@ void SdlRenderBackend::EvictUnused() {
 }
 
 void SdlRenderBackend::PresentInSoftware(const DrawList& frame) {
-    Image image = software_.Render(frame);
+    Bitmap image = software_.Render(frame);
     if (image.empty()) return;
     if (!picture_ || pictureW_ != image.width() || pictureH_ != image.height()) {
         if (picture_) SDL_DestroyTexture(picture_);
-        // RGBA32 is R, G, B, A in memory on any machine, as the Image keeps them.
+        // RGBA32 is R, G, B, A in memory on any machine, as the Bitmap keeps them.
         picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                      image.width(), image.height());
         pictureW_ = image.width();

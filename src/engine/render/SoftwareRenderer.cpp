@@ -43,7 +43,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 }
 
 // The texel colour at u, v (0..1 across the image), clamped at the borders.
-Color Sample(const Image& img, bool smooth, float u, float v) {
+Color Sample(const Bitmap& img, bool smooth, float u, float v) {
     const int w = img.width(), h = img.height();
     auto texel = [&](int x, int y) {
         Color32 c = img.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
@@ -81,12 +81,12 @@ std::uint8_t ToByte(float v) {
 
 }  // namespace
 
-Image SoftwareRenderer::Render(const DrawList& list) {
+Bitmap SoftwareRenderer::Render(const DrawList& list) {
     width_ = std::max(list.width, 0);
     height_ = std::max(list.height, 0);
     const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     const Color bg = list.clearColor;
-    Image out(width_, height_, {ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a)});
+    Bitmap out(width_, height_, {ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a)});
     color_ = out.data();
     // The mask costs a buffer the size of the frame; most frames have none.
     bool masked = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
@@ -139,7 +139,7 @@ void SoftwareRenderer::Triangle(const DrawVertex& va, const DrawVertex& vb, cons
         bias[k] = OwnsEdge(ea[k], eb[k]) ? 0 : -1;
     }
     const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-    const Image* tex = cmd.texture && !cmd.texture->image().empty() ? &cmd.texture->image() : nullptr;
+    const Bitmap* tex = cmd.texture && !cmd.texture->image().empty() ? &cmd.texture->image() : nullptr;
     const bool smooth = tex && cmd.texture->smooth();
     const bool flat = c0 == c1 && c1 == c2 && !tex;
     const float inv = 1.0f / static_cast<float>(area);

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/Bitmap.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/Image.h"
 
 namespace knot {
 
@@ -12,7 +12,7 @@ namespace knot {
 // cover each pixel exactly once and half-transparent fills show no seams.
 class SoftwareRenderer {
   public:
-    Image Render(const DrawList& list);
+    Bitmap Render(const DrawList& list);
 
   private:
     void Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, const DrawCommand& cmd);

@@ -166,19 +166,19 @@ class AdvertLooks : public test::RenderTest {
         ads = std::make_unique<SimulatedAds>(s);
     }
     // One second of frames, ticked as the desktop system does, then a picture.
-    Image ShotAfterASecond(const char* name) {
+    Bitmap ShotAfterASecond(const char* name) {
         for (int i = 0; i < 60; ++i) {
             Frames(1);
             ads->Tick();
         }
-        Image shot = Shot();
+        Bitmap shot = Shot();
         shot.WritePng(std::filesystem::temp_directory_path() / (std::string("knot-today-") + name + ".png"));
         return shot;
     }
-    Color32 CloseButton(const Image& shot) const {
+    Color32 CloseButton(const Bitmap& shot) const {
         return shot.AtScreen(AdOverlay::CloseButtonCenter() + Vec2{AdOverlay::CloseButtonRadius() * 0.7f, 0});
     }
-    Color32 Panel(const Image& shot) const {
+    Color32 Panel(const Bitmap& shot) const {
         return shot.AtScreen({Screen::width * 0.15f, Screen::height * 0.5f});
     }
     std::unique_ptr<SimulatedAds> ads;
@@ -189,7 +189,7 @@ TEST_F(AdvertLooks, TheRewardedAdvertCoversTheScreenWithACountdownAndACloseButto
     Frames(1);
     ads->Tick();
     ads->Show(AdFormat::Rewarded, "");
-    Image shot = ShotAfterASecond("simulated-rewarded-advert");
+    Bitmap shot = ShotAfterASecond("simulated-rewarded-advert");
     EXPECT_GT(CloseButton(shot).r, 200);     // a rewarded advert may be left early
     EXPECT_LT(shot.AtScreen({5, 5}).r, 40);  // the dark backdrop over the game's white
     EXPECT_GT(Panel(shot).g, 150);           // the green panel
@@ -202,7 +202,7 @@ TEST_F(AdvertLooks, TheInterstitialHidesItsCloseButtonUntilTheCountdownEnds) {
     ads->Tick();
     ads->Show(AdFormat::Interstitial, "");
     ads->settings().closeAutomatically = 0;
-    Image shot = ShotAfterASecond("simulated-interstitial");
+    Bitmap shot = ShotAfterASecond("simulated-interstitial");
     EXPECT_LT(CloseButton(shot).r, 40);
     EXPECT_GT(Panel(shot).r, 200);  // the orange panel
     EXPECT_LT(Panel(shot).b, 80);
@@ -215,7 +215,7 @@ TEST_F(AdvertLooks, TheAppOpenAdvertAndTheBannerStrip) {
     ads->Tick();
     ASSERT_TRUE(ad);
     ad->Show();
-    Image open = ShotAfterASecond("simulated-app-open-advert");
+    Bitmap open = ShotAfterASecond("simulated-app-open-advert");
     EXPECT_GT(Panel(open).b, 200);  // the blue panel
 
     for (int i = 0; i < 4 * 60 && ads->fullscreenShowing(); ++i) {
@@ -224,7 +224,7 @@ TEST_F(AdvertLooks, TheAppOpenAdvertAndTheBannerStrip) {
     }
     ads->CreateBanner("", BannerPosition::BottomCenter);
     ads->ShowBanner("");
-    Image banner = ShotAfterASecond("simulated-banner");
+    Bitmap banner = ShotAfterASecond("simulated-banner");
     EXPECT_EQ(Panel(banner), test::kWhite32) << "the game shows above the strip";
     EXPECT_GT(banner.AtScreen({Screen::width * 0.9f, 10}).r, 200);
     EXPECT_LT(banner.AtScreen({Screen::width * 0.9f, 10}).r, 250);  // the strip's light grey

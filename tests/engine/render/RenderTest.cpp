@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/ScreenOverlay.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/Texture.h"
@@ -40,7 +41,7 @@ TEST_F(RenderTest, AShotOfKnownShapesHasTheirColoursAtKnownPixels) {
     line->startWidth = line->endWidth = 0.25f;
     line->startColor = line->endColor = kBlue;
     line->sortingOrder = 5;
-    Image shot = Shot();
+    Bitmap shot = Shot();
 
     struct Probe {
         Vec2 world;
@@ -90,7 +91,7 @@ TEST_F(RenderTest, DrawOrderIsSortingOrderThenFarToNearThenEnableOrder) {
         SCOPED_TRACE(c.what);
         auto* a = Shape(Sprite::Box({2, 2}), Color::Red(), {0, 0, c.zA}, c.orderA);
         auto* b = Shape(Sprite::Box({2, 2}), kBlue, {0.5f, 0, c.zB}, c.orderB);
-        Image shot = Shot();
+        Bitmap shot = Shot();
         EXPECT_EQ(At(shot, {0.5f, 0}), c.bOnTop ? kBlue32 : kRed32);
         DestroyImmediate(&a->gameObject());
         DestroyImmediate(&b->gameObject());
@@ -108,7 +109,7 @@ TEST_F(RenderTest, MasksDimEverythingButWhatIsDrawnAgainstThem) {
     inside->maskInteraction = MaskInteraction::VisibleInsideMask;
     inside->color.a = 0.5f;
 
-    Image shot = Shot();
+    Bitmap shot = Shot();
     EXPECT_EQ(At(shot, {-1, -1}), (Color32{0, 0, 0, 255}));  // covered by the overlay
     Color32 inHole = At(shot, {1, 1});                       // red, with half the green over it
     EXPECT_NEAR(inHole.r, 128, 2);
@@ -124,7 +125,7 @@ TEST_F(RenderTest, MasksDimEverythingButWhatIsDrawnAgainstThem) {
 TEST_F(RenderTest, AmbientLightDarkensTheWorldButNotTheBackground) {
     Shape(Sprite::Box({1, 1}), Color::White(), {0, 0});
     RenderSettings::ambientLight = {0.5f, 0.5f, 0.5f};
-    Image shot = Shot();
+    Bitmap shot = Shot();
     Color32 lit = At(shot, {0, 0});
     EXPECT_NEAR(lit.r, 128, 1);
     EXPECT_NEAR(lit.b, 128, 1);
@@ -140,7 +141,7 @@ TEST_F(RenderTest, LinesInLocalSpaceFollowTheirTransform) {
     line->SetPositions({{0, 0}, {2, 0}});
     line->startWidth = line->endWidth = 0.2f;
     line->startColor = line->endColor = Color::Red();
-    Image shot = Shot();
+    Bitmap shot = Shot();
     EXPECT_EQ(At(shot, {1, 2}), kRed32);  // local +x now points up
     EXPECT_EQ(At(shot, {2, 1}), kWhite32);
 }
@@ -158,35 +159,37 @@ TEST_F(RenderTest, TrailPointsLiveForTheTrailsTime) {
     }
     // 20 frames of 1/60 s: everything left in the last half second.
     EXPECT_NEAR(trail->positionCount(), 20, 1);
-    Image shot = render->Capture();
+    Bitmap shot = render->Capture();
     EXPECT_EQ(At(shot, {-1, 0}), kBlue32);
     Frames(40);  // standing still: old points expire, one stays where the object is
     EXPECT_EQ(trail->positionCount(), 1);
     EXPECT_EQ(At(render->Capture(), {-1, 0}), kWhite32);
 }
 
-// Interface layers draw after the whole world, in pixels, with textures.
-TEST_F(RenderTest, LayersDrawTexturedQuadsOverTheWorld) {
-    Image checker(2, 2, {255, 255, 255, 255});
+// Screen overlays draw after the whole world, in pixels, with textures.
+TEST_F(RenderTest, OverlaysDrawTexturedQuadsOverTheWorld) {
+    Bitmap checker(2, 2, {255, 255, 255, 255});
     checker.data()[0] = 0;          // top-left texel cyan, the rest white
     checker.data()[4 * 3 + 3] = 0;  // bottom-right texel transparent
-    struct Panel : RenderLayer {
+    struct Panel : ScreenOverlay {
         std::shared_ptr<Texture> texture;
-        void DrawLayer(DrawList& list) override {
+        int overlayOrder() const override { return 0; }
+        void DrawOverlay(DrawList& list) override {
             list.SetState(false, MaskInteraction::None, texture);
             list.TexturedQuad({{100, 100}, {300, 100}, {300, 300}, {100, 300}}, {0, 0, 1, 1}, {1, 1, 0, 1});
         }
+        void Show(bool show) { show ? ShowOverlay() : HideOverlay(); }
     } panel;
     panel.texture = std::make_shared<Texture>(std::move(checker), false);
-    render->AddLayer(&panel);
+    panel.Show(true);
     Shape(Sprite::Box({20, 20}), Color::Red(), {0, 0}, 1000);
 
-    Image shot = Shot();
+    Bitmap shot = Shot();
     EXPECT_EQ(shot.At(150, 150), (Color32{0, 255, 0, 255}));  // cyan texel times yellow
     EXPECT_EQ(shot.At(250, 150), (Color32{255, 255, 0, 255}));
     EXPECT_EQ(shot.At(250, 250), kRed32);  // the transparent texel shows the world
     EXPECT_EQ(shot.At(50, 50), kRed32);
-    render->RemoveLayer(&panel);
+    panel.Show(false);
     EXPECT_EQ(Shot().At(150, 150), kRed32);
 }
 
@@ -200,7 +203,7 @@ TEST_F(RenderTest, OffScreenRenderersAreSkipped) {
 
 TEST_F(RenderTest, AScreenshotPngReadsBackAsTheFrame) {
     Shape(Sprite::Circle(2), Color::Red(), {0, 0});
-    Image shot = Shot();
+    Bitmap shot = Shot();
     test::TempDir dir;
     auto path = dir.path() / "shot.png";
     ASSERT_TRUE(shot.WritePng(path));
@@ -238,7 +241,7 @@ TEST(SoftwareRenderer, SharedEdgesAreCoveredOnceAndOffScreenVerticesAreSafe) {
     list.indices.insert(list.indices.end(), {first, first + 1, first + 2, first, first + 1, 99999});
     list.commands.back().indexCount += 6;
     SoftwareRenderer raster;
-    Image img = raster.Render(list);
+    Bitmap img = raster.Render(list);
     Color32 centre = img.At(32, 32);
     EXPECT_NEAR(centre.r, 128, 1);
     for (int y = 10; y < 54; ++y)
@@ -251,6 +254,40 @@ TEST(SoftwareRenderer, SharedEdgesAreCoveredOnceAndOffScreenVerticesAreSafe) {
     for (int y = 9; y < 31; ++y)
         for (int x = 65; x < 87; ++x)
             ASSERT_EQ(img.At(x, y), centre) << x << "," << y;
+}
+
+// Text draws as textured quads, and a scroll view's viewport cuts what it
+// draws; both have to come out the same in the rasteriser.
+TEST(DrawListTest, TexturedQuadsTintTheirTexelsAndClippingCutsWithoutSeams) {
+    auto tex = std::make_shared<Texture>(Bitmap(2, 2, Color32{255, 255, 255, 255}));
+    tex->EditPixels().data()[3] = 0;  // the top-left texel is transparent
+    DrawList list;
+    list.Reset(40, 40, Color::White());
+    list.SetState(false, MaskInteraction::None, tex);
+    // The texture over a 20 x 20 square, one texel per 10 x 10 quarter.
+    const Vec2 corners[4] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+    const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    list.TexturedQuad(corners, uv, kBlue);
+    list.SetState(false, MaskInteraction::None);
+    SoftwareRenderer raster;
+    Bitmap img = raster.Render(list);
+    EXPECT_EQ(img.At(12, 12), kWhite32);  // transparent texel
+    EXPECT_EQ(img.At(27, 12), kBlue32);
+    EXPECT_EQ(img.At(27, 27), kBlue32);
+    EXPECT_EQ(img.At(5, 5), kWhite32);
+
+    // A red square cut to x 15..25: nothing outside, everything inside, and
+    // the textured quad before the cut stays whole.
+    int first = static_cast<int>(list.indices.size());
+    const Vec2 box[4] = {{5, 32}, {35, 32}, {35, 38}, {5, 38}};
+    list.FillConvex(box, Color::Red());
+    list.ClipSince(first, {15, 0, 10, 40});
+    img = raster.Render(list);
+    for (int x = 0; x < 40; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(img.At(x, 35), x >= 15 && x < 25 ? kRed32 : kWhite32);
+    }
+    EXPECT_EQ(img.At(27, 27), kBlue32);
 }
 
 }  // namespace

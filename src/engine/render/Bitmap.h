@@ -13,10 +13,10 @@ struct Color32 {
     constexpr bool operator==(const Color32&) const = default;
 };
 
-class Image {
+class Bitmap {
   public:
-    Image() = default;
-    Image(int width, int height, Color32 fill = {});
+    Bitmap() = default;
+    Bitmap(int width, int height, Color32 fill = {});
 
     int width() const { return width_; }
     int height() const { return height_; }

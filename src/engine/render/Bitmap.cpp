@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <cmath>
 
@@ -12,7 +12,8 @@
 
 namespace knot {
 
-Image::Image(int width, int height, Color32 fill) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+Bitmap::Bitmap(int width, int height, Color32 fill)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
     rgba_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
     for (std::size_t i = 0; i < rgba_.size(); i += 4) {
         rgba_[i] = fill.r;
@@ -22,17 +23,17 @@ Image::Image(int width, int height, Color32 fill) : width_(std::max(width, 0)), 
     }
 }
 
-Color32 Image::At(int x, int y) const {
+Color32 Bitmap::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
-Color32 Image::AtScreen(Vec2 screen) const {
+Color32 Bitmap::AtScreen(Vec2 screen) const {
     return At(static_cast<int>(std::floor(screen.x)), height_ - 1 - static_cast<int>(std::floor(screen.y)));
 }
 
-bool Image::WritePng(const std::filesystem::path& path) const {
+bool Bitmap::WritePng(const std::filesystem::path& path) const {
     if (empty()) {
         Log::Error("cannot write ", path.string(), ": the image is empty");
         return false;
