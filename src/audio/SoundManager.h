@@ -14,6 +14,10 @@ class SoundManager : public Component {
     virtual void PlayButtonClick3() {}
     virtual void PlayFailStamp() {}
     virtual void PlayWin() {}
+    virtual void PlayRopeConnectStart() {}
+    virtual void PlayRopeConnectEnd() {}
+    virtual void PlayRopeCanceled() {}
+    virtual void PlayRopeCut() {}
 };
 
 }  // namespace knot
