@@ -1,5 +1,6 @@
 #include "rope/CutManager.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -41,18 +42,21 @@ void CutManager::LateUpdate() {
         physics.queriesHitTriggers = true;
         auto hits = physics.RaycastAll(lastTouchPos, currentTouchPos - lastTouchPos,
                                        Vec2::Distance(lastTouchPos, currentTouchPos), gm->RopeLayer);
-        std::vector<Ref<Rope>> cut;
+        // Ropes are taken as they were before this stroke: the second half
+        // that a cut makes is the same rope to the player, and is not cut
+        // again where the stroke crosses it further on.
+        std::vector<std::pair<Ref<Rope>, Ref<RopePiece>>> cuts;
         for (const RaycastHit2D& hit : hits) {
             auto* piece = hit.transform->gameObject().GetComponent<RopePiece>();
             Rope* rope = piece ? piece->ParentRope.get() : nullptr;
             if (!rope) continue;
             bool already = false;
-            for (auto& r : cut)
-                already = already || r.get() == rope;
-            if (already) continue;
-            cut.push_back(rope);
-            rope->Cut({piece});
+            for (auto& c : cuts)
+                already = already || c.first.get() == rope;
+            if (!already) cuts.emplace_back(rope, piece);
         }
+        for (auto& [rope, piece] : cuts)
+            if (rope && piece && piece->ParentRope.get() == rope.get()) rope->Cut({piece});
     }
     lastTouchPos = currentTouchPos;
 }
