@@ -305,7 +305,8 @@ void Rope::LateUpdate() {
     for (auto& p : ropePieces) {
         RopePiece* piece = p.get();
         if (!piece) continue;
-        pp = piece->transform().position();
+        Rigidbody2D* rb = piece->Rigid.get();
+        pp = rb && rb->body() ? Vec3(rb->position()) : piece->transform().position();
         pp.z = z;
         linePoints_.push_back(pp);
     }
