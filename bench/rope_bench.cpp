@@ -147,7 +147,7 @@ void SetExactMass(b2Body* b, float mass) {
 void AddShape(b2Body* b, const b2Shape& s, bool sensor, std::uint16_t category, std::uint16_t mask) {
     b2FixtureDef fd;
     fd.shape = &s;
-    fd.density = 1;
+    fd.density = sensor ? 0.0f : 1.0f;  // as the engine: triggers are no matter
     fd.friction = 0.4f;
     fd.isSensor = sensor;
     fd.filter.categoryBits = category;

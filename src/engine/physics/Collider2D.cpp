@@ -226,7 +226,10 @@ void Collider2D::CreateFixtures() {
         void Add(const b2Shape& shape) override {
             b2FixtureDef def;
             def.shape = &shape;
-            def.density = 1;  // the body's exact mass is set afterwards; density only shapes it
+            // The body's exact mass is set afterwards; density only shapes it.
+            // A trigger is no matter: it must not pull the centre of mass
+            // (a knob's touch circle on a hand would tip the hand).
+            def.density = self->isTrigger_ ? 0.0f : 1.0f;
             def.friction = self->friction_;
             def.restitution = self->bounciness_;
             def.isSensor = self->isTrigger_;
@@ -291,9 +294,13 @@ void Collider2D::SetOffset(Vec2 offset) {
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
-    for (b2Fixture* f : fixtures_)
+    for (b2Fixture* f : fixtures_) {
         f->SetSensor(trigger);
+        f->SetDensity(trigger ? 0.0f : 1.0f);
+    }
+    if (rigidbody_ && !fixtures_.empty()) rigidbody_->ApplyMass();
 }
 
 void Collider2D::SetFriction(float friction) {
