@@ -240,6 +240,7 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
     if (!ropePieces.empty()) {
         step = "tying a loose knob to the first half";
         RopePiece* last = ropePieces.back().get();
+        if (!last) throw std::runtime_error("the last piece of the first half no longer exists");
         GameObject* knobObject = looseKnob.Instantiate(last->transform().position());
         Connectable* knob = knobObject ? knobObject->GetComponentInChildren<Connectable>(true) : nullptr;
         if (!knob) throw std::runtime_error("the loose knob template has no Connectable");
@@ -254,6 +255,7 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
     if (!secondHalf.empty()) {
         step = "making the second half";
         RopePiece* first = secondHalf.front().get();
+        if (!first) throw std::runtime_error("the first piece of the second half no longer exists");
         GameObject* knobObject = looseKnob.Instantiate(first->transform().position());
         Connectable* knob = knobObject ? knobObject->GetComponentInChildren<Connectable>(true) : nullptr;
         if (!knob) throw std::runtime_error("the loose knob template has no Connectable");
