@@ -13,9 +13,10 @@ namespace knot {
 namespace {
 
 // How far the edge's far end may lag behind the neighbour before it is
-// moved: a hundredth of a unit is below a pixel, and a shape edit costs a
-// broad-phase update.
-constexpr float kEdgeTolerance = 0.01f;
+// moved. It ends inside the neighbour's round body (radius 0.05 in the
+// template), so a lag below that leaves no gap for a swipe to pass through;
+// every move costs a broad-phase update.
+constexpr float kEdgeTolerance = 0.02f;
 
 }  // namespace
 
