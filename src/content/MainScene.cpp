@@ -5,11 +5,14 @@
 
 #include "audio/SoundObj.h"
 #include "engine/core/GameObject.h"
+#include "engine/gui/EventSystem.h"
 #include "engine/render/Camera.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "flow/TimeManager.h"
+#include "rope/RopeTemplates.h"
+#include "rope/RopeTypes.h"
 #include "services/AppOpenUse.h"
 #include "services/GoogleUpdateManager.h"
 #include "services/MaxMeditation.h"
@@ -44,6 +47,11 @@ void BuildMainScene(Scene&) {
     auto* gm = managers->AddComponent<GameManager>();
     gm->saveload = saveload;
     gm->MenuCamera = menuCamera;
+    LayerMask::SetLayerName(kRopeLayer, "Rope");
+    gm->RopeLayer = 1u << kRopeLayer;
+    gm->EmptyConnectablePrefab = RopeTemplates::LooseKnobPrefab();
+    RopeTemplates::BuildRopeOverlay();
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
 }
 
 }  // namespace knot

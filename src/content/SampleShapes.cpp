@@ -22,31 +22,6 @@ SpriteRenderer* AddShape(const char* name, Sprite sprite, Color color, Vec3 posi
     return r;
 }
 
-// Until rope drawing exists: press and drag to stretch a line from the press
-// point; letting go throws a puff of particles. Shows that input reaches the game.
-class PointerSample : public Component {
-  public:
-    LineRenderer* line = nullptr;
-    ParticleSystem* puff = nullptr;
-
-    void Update() override {
-        Camera* cam = Camera::main();
-        if (!cam) return;
-        Vec3 at = cam->ScreenToWorldPoint(Input::mousePosition());
-        at.z = 0;
-        if (Input::GetMouseButtonDown(0)) {
-            line->SetPositions({at, at});
-            line->SetEnabled(true);
-        }
-        if (Input::GetMouseButton(0) && line->positionCount() == 2) line->SetPosition(1, at);
-        if (Input::GetMouseButtonUp(0)) {
-            line->SetEnabled(false);
-            puff->transform().SetPosition(at);
-            puff->Emit(40);
-        }
-    }
-};
-
 }  // namespace
 
 void BuildSampleShapes() {
@@ -80,30 +55,6 @@ void BuildSampleShapes() {
                              {0.2f, 0.2f, 0.3f}, {side * 0.25f, -1.8f, 0}, 2);
         leg->transform().SetRotationZ(side * 8);
     }
-
-    auto* pointer = GameObject::Create("PointerSample");
-    auto* sample = pointer->AddComponent<PointerSample>();
-    sample->line = GameObject::Create("DragLine", &pointer->transform())->AddComponent<LineRenderer>();
-    sample->line->startWidth = 0.18f;
-    sample->line->endWidth = 0.06f;
-    sample->line->startColor = {0.85f, 0.25f, 0.2f};
-    sample->line->endColor = {0.85f, 0.25f, 0.2f, 0.4f};
-    sample->line->numCapVertices = 4;
-    sample->line->sortingOrder = 20;
-    sample->line->SetEnabled(false);
-    sample->puff = GameObject::Create("Puff", &pointer->transform())->AddComponent<ParticleSystem>();
-    sample->puff->playOnAwake = false;
-    sample->puff->emissionRate = 0;
-    sample->puff->shapeAngle = 180;
-    sample->puff->startSpeed = {1.5f, 4};
-    sample->puff->startLifetime = {0.4f, 0.9f};
-    sample->puff->startSize = {0.12f, 0.3f};
-    sample->puff->startColor = {0.95f, 0.75f, 0.2f};
-    sample->puff->startColorMax = {0.9f, 0.35f, 0.2f};
-    sample->puff->gravityModifier = 0.6f;
-    sample->puff->endSizeFactor = 0.3f;
-    sample->puff->endAlphaFactor = 0;
-    sample->puff->sortingOrder = 21;
 }
 
 }  // namespace knot
