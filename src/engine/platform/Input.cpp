@@ -20,12 +20,7 @@ void ScriptedInput::Poll(std::vector<InputEvent>& out) {
 void Input::Reset() {
     source_ = nullptr;
     pointer_ = {};
-    down_ = held_ = up_ = false;
-    primaryFinger_ = -1;
-    touches_.clear();
-    keyHeld_ = {};
-    keyDown_ = {};
-    keyUp_ = {};
+    Swallow();
 }
 
 void Input::Swallow() {
