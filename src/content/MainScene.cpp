@@ -10,6 +10,8 @@
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "flow/TimeManager.h"
+#include "rope/RopeTemplates.h"
+#include "rope/RopeTypes.h"
 
 namespace knot {
 
@@ -30,6 +32,10 @@ void BuildMainScene(Scene&) {
     auto* gm = managers->AddComponent<GameManager>();
     gm->saveload = saveload;
     gm->MenuCamera = menuCamera;
+    LayerMask::SetLayerName(kRopeLayer, "Rope");
+    gm->RopeLayer = 1u << kRopeLayer;
+    gm->EmptyConnectablePrefab = RopeTemplates::LooseKnobPrefab();
+    RopeTemplates::BuildRopeOverlay();
 }
 
 }  // namespace knot

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Sequence.h"
 #include "flow/EnvC.h"
 #include "flow/FlowTypes.h"
@@ -33,6 +34,8 @@ class GameManager : public Component {
     Ref<SaveLoad> saveload;
     Ref<Text> LogText;
     Ref<Camera> MenuCamera;
+    // The loose knob left at each cut end of a rope: a small free body with a Connectable.
+    Prefab<GameObject> EmptyConnectablePrefab;
     std::uint32_t RopeLayer = 0;
     std::uint32_t EyeTargetLayer = 0;
     GameStates gameState = GameStates::Playing;
