@@ -4,6 +4,7 @@
 #include "content/Sounds.h"
 
 #include "audio/SoundObj.h"
+#include "characters/CharacterTemplates.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "flow/GameManager.h"
@@ -34,6 +35,9 @@ void BuildMainScene(Scene&) {
     gm->MenuCamera = menuCamera;
     LayerMask::SetLayerName(kRopeLayer, "Rope");
     gm->RopeLayer = 1u << kRopeLayer;
+    LayerMask::SetLayerName(CharacterTemplates::kCharacterLayer, "Character");
+    LayerMask::SetLayerName(CharacterTemplates::kEyeTargetLayer, "EyeTarget");
+    gm->EyeTargetLayer = 1u << CharacterTemplates::kEyeTargetLayer;
     gm->EmptyConnectablePrefab = RopeTemplates::LooseKnobPrefab();
     RopeTemplates::BuildRopeOverlay();
 }
