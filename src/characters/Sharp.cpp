@@ -48,8 +48,14 @@ void Sharp::OnCollisionEnter2D(const Collision2D& collision) {
     if (RopePiece* piece = incoming->GetComponent<RopePiece>()) {
         Rope* rope = piece->ParentRope.get();
         if (rope && !Holds(cuttedropesthisframe, rope)) {
+            std::vector<Ref<RopePiece>> before = rope->ropePieces;
             cuttedropesthisframe.push_back(rope);
             rope->Cut({piece});
+            // The half that the cut made is the same rope for this step: a
+            // neighbouring piece touching next must not cut it again.
+            for (auto& p : before)
+                if (p && p->ParentRope && !Holds(cuttedropesthisframe, p->ParentRope.get()))
+                    cuttedropesthisframe.push_back(p->ParentRope);
         }
     }
     if (Explosive* e = incoming->GetComponent<Explosive>()) e->Explode(0);
