@@ -295,12 +295,13 @@ GameObject* Builder::HeldObject(Transform& hand, bool left) {
     GameObject* held = GameObject::Create("ObjInHand", &hand);
     Transform& h = held->transform();
     if (bad()) {
-        // A pitchfork.
-        Picture(h, "Shaft", Sprite::Capsule({0.05f, 0.9f}), {0.45f, 0.27f, 0.14f}, kArmOrder - 1, {0, 0.05f});
-        std::vector<Vec2> fork{{-0.13f, 0},     {0.13f, 0},      {0.13f, 0.16f},  {0.09f, 0.16f},
-                               {0.09f, 0.05f},  {0.02f, 0.05f},  {0.02f, 0.18f},  {-0.02f, 0.18f},
-                               {-0.02f, 0.05f}, {-0.09f, 0.05f}, {-0.09f, 0.16f}, {-0.13f, 0.16f}};
-        Picture(h, "Fork", Sprite::Polygon(fork), {0.55f, 0.57f, 0.62f}, kArmOrder - 1, {0, 0.48f});
+        // A pitchfork held upright, leaning out past the shoulder.
+        h.SetLocalRotationZ(left ? -14.0f : 14.0f);
+        Picture(h, "Shaft", Sprite::Capsule({0.06f, 1.5f}), {0.45f, 0.27f, 0.14f}, kArmOrder + 2, {0, 0.3f});
+        std::vector<Vec2> fork{{-0.15f, 0},      {0.15f, 0},      {0.15f, 0.22f},  {0.1f, 0.22f},
+                               {0.1f, 0.06f},    {0.025f, 0.06f}, {0.025f, 0.26f}, {-0.025f, 0.26f},
+                               {-0.025f, 0.06f}, {-0.1f, 0.06f},  {-0.1f, 0.22f},  {-0.15f, 0.22f}};
+        Picture(h, "Fork", Sprite::Polygon(fork), {0.62f, 0.64f, 0.7f}, kArmOrder + 2, {0, 1.02f});
     } else if (spec_.look == Look::Girl) {
         // A handbag hanging from the closed hand.
         Picture(h, "Strap", Sprite::Capsule({0.16f, 0.16f}).WithOutline(0.03f, {0.42f, 0.14f, 0.5f}),
@@ -468,11 +469,11 @@ CharacterC* Builder::Build() {
     if (bad()) {
         // A devil's tail from the back of the pelvis.
         GameObject* tail = GameObject::Create("Tail", &pelvis.go->transform());
-        std::vector<Vec2> t{{0, 0.02f},     {0.12f, -0.02f}, {0.22f, 0.06f}, {0.26f, 0.18f},
-                            {0.24f, 0.19f}, {0.19f, 0.08f},  {0.11f, 0.02f}, {0, 0.06f}};
-        Picture(tail->transform(), "Look", Sprite::Polygon(t), pal_.skin, kPelvisOrder - 2, {0.12f, -0.05f});
-        std::vector<Vec2> tip{{-0.06f, 0}, {0.06f, 0}, {0, 0.11f}};
-        Picture(tail->transform(), "Tip", Sprite::Polygon(tip), pal_.skin, kPelvisOrder - 2, {0.37f, 0.14f},
+        std::vector<Vec2> t{{0, 0.03f},     {0.18f, -0.04f}, {0.33f, 0.05f}, {0.4f, 0.22f},
+                            {0.36f, 0.24f}, {0.29f, 0.1f},   {0.17f, 0.03f}, {0, 0.09f}};
+        Picture(tail->transform(), "Look", Sprite::Polygon(t), pal_.skin, kPelvisOrder - 2, {0.1f, -0.06f});
+        std::vector<Vec2> tip{{-0.09f, 0}, {0.09f, 0}, {0, 0.16f}};
+        Picture(tail->transform(), "Tip", Sprite::Polygon(tip), pal_.skin, kPelvisOrder - 2, {0.48f, 0.17f},
                 -20);
         character_->fireballPrefab = FireBallPrefab();
     }
@@ -591,12 +592,13 @@ Glue* CreateGluePad(Vec2 position, float width) {
     constexpr Color goo{0.45f, 0.85f, 0.2f};
     Picture(t, "Tray", Sprite::RoundedBox({width + 0.08f, 0.16f}, 0.05f), {0.35f, 0.3f, 0.28f}, kHazardOrder,
             {0, -0.06f});
-    Picture(t, "Goo", Sprite::RoundedBox({width, 0.2f}, 0.09f), goo, kHazardOrder + 1, {0, 0.02f});
-    for (float x : {-0.33f, 0.05f, 0.3f}) {
+    Picture(t, "Goo", Sprite::RoundedBox({width, 0.24f}, 0.1f), goo, kHazardOrder + 1, {0, 0.03f});
+    for (float x : {-0.32f, 0.02f, 0.3f}) {
         float dx = x * width;
-        Picture(t, "Blob", Sprite::Circle(0.17f), goo, kHazardOrder + 1, {dx, 0.1f});
+        Picture(t, "Blob", Sprite::Circle(x == 0.02f ? 0.26f : 0.2f), goo, kHazardOrder + 1, {dx, 0.13f});
     }
-    Picture(t, "Drip", Sprite::Capsule({0.08f, 0.2f}), goo, kHazardOrder + 1, {-0.15f * width, -0.14f});
+    Picture(t, "Drip", Sprite::Capsule({0.09f, 0.26f}), goo, kHazardOrder + 1, {-0.18f * width, -0.15f});
+    Picture(t, "Drip", Sprite::Capsule({0.07f, 0.18f}), goo, kHazardOrder + 1, {0.22f * width, -0.12f});
     Picture(t, "Shine", Sprite::Capsule({width * 0.45f, 0.04f}), {1, 1, 1, 0.55f}, kHazardOrder + 2,
             {-0.1f * width, 0.08f}, 0, false);
     return glue;

@@ -114,7 +114,8 @@ TEST_F(CharacterFlow, AVolleyWithNobodyToAimAtDoesNothing) {
         return GameObject::Create("Shot")->AddComponent<FireBall>();
     });
     gm().Lose();
-    for (int i = 0; i < 100; ++i)
+    tm().SetBaseTime(TimeTypes::SlowA, -1, true);  // keeps the level's reset away
+    for (int i = 0; i < 60; ++i)
         Frames(1);
     EXPECT_EQ(shots, 0);
     EXPECT_FALSE(demon->onetime) << "and does not try again";

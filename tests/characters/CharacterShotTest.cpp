@@ -4,6 +4,7 @@
 
 #include "characters/CharacterC.h"
 #include "characters/CharacterTemplates.h"
+#include "characters/FaceManager.h"
 #include "characters/Ragdoll.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
@@ -42,6 +43,10 @@ TEST_F(CharacterShot, CharactersBesideTheHazards) {
     // Posed as built: no physics step has moved them.
     for (CharacterC* c : {boy, girl, demon})
         c->Ragdoll_->SetRigidSimulate(false);
+    // The two to be saved eye the demon, who eyes the boy.
+    boy->faceManager->LookAtThisTargetPlease = demon->EyeTarget_;
+    girl->faceManager->LookAtThisTargetPlease = demon->EyeTarget_;
+    demon->faceManager->LookAtThisTargetPlease = boy->EyeTarget_;
     Image shot = Shot();
     std::filesystem::path out = std::filesystem::temp_directory_path() / "knot_characters.png";
     ASSERT_TRUE(shot.WritePng(out)) << out;
@@ -50,7 +55,7 @@ TEST_F(CharacterShot, CharactersBesideTheHazards) {
     EXPECT_GT(skin.r, 200) << "the boy's face";
     Color32 dress = At(shot, {1.65f, 1.45f});
     EXPECT_GT(dress.r, dress.g + 80) << "the girl's pink dress";
-    Color32 demonSkin = At(shot, {-0.35f - 0.2f, -2.7f + 0.8f});
+    Color32 demonSkin = At(shot, {-0.35f + 0.2f, -2.7f + 0.8f});
     EXPECT_GT(demonSkin.r, demonSkin.g + 100) << "the demon's red face";
 }
 

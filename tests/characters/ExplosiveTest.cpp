@@ -125,9 +125,10 @@ TEST_F(Explosions, AContactSetsItOffUnlessTheBodyIsListed) {
     Ball("rock", {5, 0.8f});
     for (Explosive* e : {safe, armed})
         e->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
+    Ref<Explosive> armedRef = armed;
     Steps(30);
     EXPECT_FALSE(safe->IsExploded());
-    EXPECT_TRUE(armed->IsExploded());
+    EXPECT_FALSE(armedRef) << "went off and is gone";
 }
 
 TEST_F(Explosions, ABlastKillsACharacterAndMayTearItsLimbs) {
