@@ -28,6 +28,7 @@
 #include "rope/Connectable.h"
 #include "rope/MassC.h"
 #include "rope/RopeTemplates.h"
+#include "rope/RopeTypes.h"
 
 namespace knot::CharacterTemplates {
 namespace {
@@ -162,7 +163,9 @@ Limb Builder::CapsuleLimb(const char* name, Vec2 center, Vec2 size, float mass, 
 void Builder::Hinge(const Limb& limb, const Limb& parent, Vec2 pivot, float min, float max) {
     auto* hinge = limb.go->AddComponent<HingeJoint2D>();
     hinge->SetConnectedBody(parent.rb);
-    hinge->SetAnchor(limb.go->transform().InverseTransformPoint(Vec3(pivot)).xy());
+    // The pivot is given in the character's frame, like the limb positions.
+    Vec3 world = body_->transform().TransformPoint(Vec3(pivot));
+    hinge->SetAnchor(limb.go->transform().InverseTransformPoint(world).xy());
     hinge->SetUseLimits(true);
     hinge->SetLimits({min, max});
     limb.part->HingeJoint = hinge;
@@ -479,7 +482,9 @@ CharacterC* Builder::Build() {
     }
 
     // Limbs of one body never push each other; the hinges hold them together.
+    // Ropes pass over bodies: a rope drawn across a character must not shove it apart.
     Physics2D& physics = Physics2D::Get();
+    physics.IgnoreLayerCollision(kCharacterLayer, kRopeLayer);
     for (std::size_t i = 0; i < colliders_.size(); ++i)
         for (std::size_t j = i + 1; j < colliders_.size(); ++j)
             physics.IgnoreCollision(*colliders_[i], *colliders_[j]);

@@ -4,11 +4,16 @@
 
 #include "characters/CharacterC.h"
 #include "characters/CharacterTemplates.h"
+#include "characters/EyeTarget.h"
 #include "characters/FaceManager.h"
 #include "characters/Ragdoll.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Image.h"
+#include "rope/Connectable.h"
+#include "rope/Rope.h"
+#include "rope/RopeTemplates.h"
 #include "support/RenderFixture.h"
 
 namespace knot::test {
@@ -57,6 +62,47 @@ TEST_F(CharacterShot, CharactersBesideTheHazards) {
     EXPECT_GT(dress.r, dress.g + 80) << "the girl's pink dress";
     Color32 demonSkin = At(shot, {-0.35f + 0.2f, -2.7f + 0.8f});
     EXPECT_GT(demonSkin.r, demonSkin.g + 100) << "the demon's red face";
+}
+
+}  // namespace
+}  // namespace knot::test
+
+namespace knot::test {
+namespace {
+
+using namespace CharacterTemplates;
+
+// Hanging and falling: a boy tied by both hands over the spikes, a girl by one
+// hand, and a demon dropped onto the glue, after two seconds of physics.
+TEST_F(CharacterShot, RagdollsHangAndFall) {
+    camera->backgroundColor = {0.76f, 0.87f, 0.95f};
+    camera->orthographicSize = 4.6f;
+    CharacterC* boy = CreateCharacter({Look::Boy, {-1.2f, 0.6f}});
+    CharacterC* girl = CreateCharacter({Look::Girl, {1.4f, 0.4f}, true, false});
+    CharacterC* demon = CreateCharacter({Look::Demon, {0.3f, -1.6f}});
+    CreateSpikes({-1.2f, -3.6f}, 5);
+    CreateGluePad({0.6f, -3.6f}, 1.4f);
+    auto tie = [](Connectable* hand, Vec2 nail) {
+        Connectable* n = RopeTemplates::CreateNail(nail);
+        Rope* rope = RopeTemplates::RopePrefab().Instantiate();
+        rope->CreateNewRope(n, hand, -1, -1, -1, 0, -1, 0);
+        n->Connect(rope, {false});
+        hand->Connect(rope, {false});
+    };
+    tie(boy->rightcon.get(), {-2.3f, 2.6f});
+    tie(boy->leftcon.get(), {-0.2f, 2.6f});
+    tie(girl->leftcon.get(), {1.9f, 2.8f});
+    Frames(120, 0.02);
+    Image shot = render->Capture();
+    std::filesystem::path out = std::filesystem::temp_directory_path() / "knot_ragdolls.png";
+    ASSERT_TRUE(shot.WritePng(out)) << out;
+    EXPECT_TRUE(boy->IsAlive()) << "held clear of the spikes";
+    EXPECT_TRUE(demon->isStuckToglueAlready);
+    EXPECT_GT(boy->Ragdoll_->Pelvis->transform().position().y, -2.0f) << "hanging, not fallen";
+    EXPECT_NEAR(Vec2::Distance(boy->faceManager->pelvis->position().xy(),
+                               boy->EyeTarget_->transform().position().xy()),
+                0.88f, 0.1f)
+        << "in one piece";
 }
 
 }  // namespace
