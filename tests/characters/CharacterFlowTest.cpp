@@ -4,11 +4,15 @@
 #include "characters/CharacterTemplates.h"
 #include "characters/FaceManager.h"
 #include "characters/FireBall.h"
+#include "characters/ObjectPool.h"
 #include "characters/Ragdoll.h"
+#include "characters/RagdollPart.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "flow/FlowFixture.h"
+#include "util/Utility.h"
 
 namespace knot::test {
 namespace {
@@ -119,6 +123,32 @@ TEST_F(CharacterFlow, AVolleyWithNobodyToAimAtDoesNothing) {
         Frames(1);
     EXPECT_EQ(shots, 0);
     EXPECT_FALSE(demon->onetime) << "and does not try again";
+}
+
+TEST_F(CharacterFlow, BloodComesFromTheLevelsPoolAndWithoutOneTheDeathGoesOn) {
+    CharacterC* boy = Make(Look::Boy, {0, 0});
+    RagdollPart* chest = nullptr;
+    for (auto& p : boy->Ragdoll_->BodyParts)
+        if (p->gameObject().name == "Chest") chest = p.get();
+    ASSERT_TRUE(chest);
+    CharacterC* other = Make(Look::Girl, {3, 0});
+    other->Health_->Die({DeathTypes::Cut, nullptr, {3, 0.3f}, chest});
+    EXPECT_FALSE(other->IsAlive()) << "no pool: no blood, the death goes on";
+    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>(true))
+        EXPECT_NE(ps->gameObject().name, "Blood");
+
+    ObjectPool* pool = CreateBloodPool(nullptr, 1);
+    level()->ObjectPoolBlood = pool;
+    GameObject* stock = pool->pool.front().get();
+    boy->Health_->Die({DeathTypes::Implaing, nullptr, {0.1f, 0.5f}, chest});
+    EXPECT_TRUE(pool->pool.empty());
+    EXPECT_TRUE(stock->activeSelf()) << "placed and playing";
+    EXPECT_EQ(stock->transform().parent(), &chest->transform());
+    EXPECT_NEAR(stock->transform().position().y, 0.5f, 1e-4f);
+    // Sprays away from the chest's centre (0, 0.33): up, so the cone turns by about 0 degrees.
+    auto* ps = stock->GetComponent<ParticleSystem>();
+    EXPECT_NEAR(ps->shapeRotation + stock->transform().rotationZ(),
+                Utility::GetAngelBetweenTwoPoint({0, 0.33f}, {0.1f, 0.5f}) - 90, 1e-3f);
 }
 
 }  // namespace
