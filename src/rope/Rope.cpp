@@ -240,6 +240,7 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
     if (!ropePieces.empty()) {
         step = "tying a loose knob to the first half";
         RopePiece* last = ropePieces.back().get();
+        if (!last) throw std::runtime_error("the last piece of the first half no longer exists");
         GameObject* knobObject = looseKnob.Instantiate(last->transform().position());
         Connectable* knob = knobObject ? knobObject->GetComponentInChildren<Connectable>(true) : nullptr;
         if (!knob) throw std::runtime_error("the loose knob template has no Connectable");
@@ -254,6 +255,7 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
     if (!secondHalf.empty()) {
         step = "making the second half";
         RopePiece* first = secondHalf.front().get();
+        if (!first) throw std::runtime_error("the first piece of the second half no longer exists");
         GameObject* knobObject = looseKnob.Instantiate(first->transform().position());
         Connectable* knob = knobObject ? knobObject->GetComponentInChildren<Connectable>(true) : nullptr;
         if (!knob) throw std::runtime_error("the loose knob template has no Connectable");
@@ -305,7 +307,8 @@ void Rope::LateUpdate() {
     for (auto& p : ropePieces) {
         RopePiece* piece = p.get();
         if (!piece) continue;
-        pp = piece->transform().position();
+        Rigidbody2D* rb = piece->Rigid.get();
+        pp = rb && rb->body() ? Vec3(rb->position()) : piece->transform().position();
         pp.z = z;
         linePoints_.push_back(pp);
     }

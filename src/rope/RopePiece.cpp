@@ -1,5 +1,7 @@
 #include "rope/RopePiece.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
@@ -8,6 +10,15 @@
 #include "rope/Rope.h"
 
 namespace knot {
+namespace {
+
+// How far the edge's far end may lag behind the neighbour before it is
+// moved. It ends inside the neighbour's round body (radius 0.05 in the
+// template), so a lag below that leaves no gap for a swipe to pass through;
+// every move costs a broad-phase update.
+constexpr float kEdgeTolerance = 0.02f;
+
+}  // namespace
 
 void RopePiece::Init(float mass, float drag, float angdrag, float springJointFrequency,
                      float lengthOfEachLink, Vec2 speedadjust) {
@@ -71,10 +82,24 @@ void RopePiece::Update() {
     Joint2D* joint = edge ? ActiveJoint() : nullptr;
     Rigidbody2D* other = joint ? joint->connectedBody() : nullptr;
     if (!other) return;
-    edgePoints_[0] = {0, 0};
-    edgePoints_[1] = transform().InverseTransformPoint(other->transform().position()).xy();
+    Rigidbody2D* self = Rigid.get();
+    Vec2 local;
+    if (self && self->body() && other->body() && transform().lossyScale() == Vec3::One()) {
+        // The bodies' poses are the transforms' after every step, and cheaper to read.
+        Vec2 d = other->position() - self->position();
+        float a = -self->rotation() * kDeg2Rad, c = std::cos(a), s = std::sin(a);
+        local = {c * d.x - s * d.y, s * d.x + c * d.y};
+    } else {
+        local = transform().InverseTransformPoint(other->transform().position()).xy();
+    }
     // A zero-length edge is no shape Box2D accepts; keep the last one.
-    if (edgePoints_[1].sqrMagnitude() < 1e-8f) return;
+    if (local.sqrMagnitude() < 1e-8f) return;
+    const std::vector<Vec2>& now = edge->points();
+    if (now.size() == 2 && now[0] == Vec2{} &&
+        (now[1] - local).sqrMagnitude() < kEdgeTolerance * kEdgeTolerance)
+        return;
+    edgePoints_[0] = {0, 0};
+    edgePoints_[1] = local;
     edge->SetPoints(edgePoints_);
 }
 

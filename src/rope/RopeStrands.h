@@ -14,10 +14,10 @@ class RopeStrands : public Renderer {
   public:
     Ref<LineRenderer> source;
     float spacing = 0.085f;  // world units between strokes along the rope
-    float width = 0.02f;     // stroke width, world units
-    float span = 0.7f;       // stroke length as a share of the rope's width
-    float slant = 0.6f;      // along-rope lean of a stroke per unit of its length
-    Color color{0.42f, 0.27f, 0.14f, 0.55f};
+    float width = 0.013f;    // stroke width, world units
+    float span = 0.95f;      // stroke length as a share of the rope's width
+    float slant = 0.9f;      // along-rope lean of a stroke per unit of its length
+    Color color{0.40f, 0.25f, 0.12f, 0.6f};
 
     Bounds bounds() const override;
     void Draw(RenderContext& ctx) override;

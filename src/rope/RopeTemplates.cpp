@@ -97,10 +97,10 @@ Prefab<Rope> RopePrefab(std::function<void(Rope&)> configure) {
         rope->ropePiecePrefab = piece;
         LineRenderer* rim = AddLine(*go, kRopeWidth + 0.035f, kRopeRim, kRopeOrder);
         LineRenderer* core = AddLine(*go, kRopeWidth, kRopeCore, kRopeOrder + 1);
+        LineRenderer* shine = AddLine(*go, kRopeWidth * 0.22f, kRopeShine, kRopeOrder + 2);
         auto* strands = go->AddComponent<RopeStrands>();
         strands->source = core;
-        strands->sortingOrder = kRopeOrder + 2;
-        LineRenderer* shine = AddLine(*go, kRopeWidth * 0.22f, kRopeShine, kRopeOrder + 3);
+        strands->sortingOrder = kRopeOrder + 3;
         rope->lineRnderer = core;
         rope->lineLayers = {rim, shine};
         for (LineRenderer* l : {rim, core, shine})

@@ -147,6 +147,12 @@ TEST_F(RopeCut, AFailedCutIsLoggedAndLeavesTheRope) {
     rope->Cut({});
     EXPECT_EQ(log.errors(), 2);
     EXPECT_TRUE(log.Contains("does not belong to this rope"));
+    // A piece destroyed behind the rope's back stops the cut; it does not crash.
+    DestroyImmediate(&other->ropePieces[4]->gameObject());
+    other->Cut({other->ropePieces[5]});
+    EXPECT_EQ(log.errors(), 3);
+    EXPECT_TRUE(log.Contains(
+        "while tying a loose knob to the first half: the last piece of the first half no longer exists"));
     EXPECT_EQ(rope->ropePieces.size(), 10u);
     EXPECT_EQ(startLog + endLog, "");
     Frames(1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/core/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "rope/RopeFixture.h"
 #include "rope/RopeInput.h"
@@ -129,6 +132,32 @@ TEST_F(RopeDrawing, TheLastRopeEndsTheDrawingPhaseInItsReleaseFrame) {
     EXPECT_FALSE(rm->IsDrawing());
     EXPECT_FALSE(rm->endConnectable);
     EXPECT_FALSE(a->knob->activeSelf());
+}
+
+TEST_F(RopeDrawing, ARopeDrawnInAlmostFrozenTimeHangsWhenTimeReturns) {
+    autoTimeSlow = true;
+    Boot();
+    Frames(60 * 9);  // normal time, the slide into slow motion, then almost frozen
+    ASSERT_EQ(level().LevelState(), LevelStates::PlayingSuperSlowTime);
+    ASSERT_LT(Time::timeScale, 0.001);
+    Press({-1, 2});
+    MoveTo({0, 2});
+    Release({1, 2});
+    ASSERT_EQ(Ropes().size(), 1u);
+    Rope* rope = Ropes()[0];
+    Frames(60 * 3);
+    EXPECT_DOUBLE_EQ(Time::timeScale, 1);
+    float worst = 0, lowest = 2;
+    Vec2 previous = a->position();
+    for (auto& p : rope->ropePieces) {
+        Vec2 at = p->transform().position().xy();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y));
+        worst = std::max(worst, Vec2::Distance(previous, at) / rope->lengthOfEachLink);
+        lowest = std::min(lowest, at.y);
+        previous = at;
+    }
+    EXPECT_LT(worst, 1.25f);
+    EXPECT_LT(lowest, 1.8f) << "the rope sags under its weight";
 }
 
 TEST_F(RopeDrawing, GesturesThatMakeNoRope) {

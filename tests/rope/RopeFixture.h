@@ -48,8 +48,8 @@ class RopeWorldTest : public EngineTest {
 };
 
 // The real main scene and one level scene "1-Ropes" built by `buildLevel`,
-// played in normal time (no automatic slow motion) and put straight into its
-// drawing phase. Pointer positions are given in world units.
+// played in normal time (unless `autoTimeSlow`) and put into its drawing
+// phase by the test. Pointer positions are given in world units.
 class RopeLevelTest : public ::testing::Test {
   protected:
     void TearDown() override { engine.reset(); }
@@ -79,7 +79,7 @@ class RopeLevelTest : public ::testing::Test {
         auto* cam = camObject->AddComponent<Camera>();
         auto* lm = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
         lm->Camera_ = cam;
-        lm->AutoTimeSlow = false;
+        lm->AutoTimeSlow = autoTimeSlow;
         lm->CanCut = canCut;
         rm = GameObject::Create("RopeManager")->AddComponent<RopeManager>();
         rm->RopePrefab = RopeTemplates::RopePrefab();
@@ -122,6 +122,7 @@ class RopeLevelTest : public ::testing::Test {
     ScriptedInput input;
     std::function<void()> buildLevel;
     bool canCut = false;
+    bool autoTimeSlow = false;
     RopeManager* rm = nullptr;
     std::unique_ptr<Engine> engine;
 };

@@ -228,7 +228,10 @@ void Collider2D::CreateFixtures() {
         void Add(const b2Shape& shape) override {
             b2FixtureDef def;
             def.shape = &shape;
-            def.density = 1;  // the body's exact mass is set afterwards; density only shapes it
+            // The body's exact mass is set afterwards; density only shapes it.
+            // A trigger is no matter: it must not pull the centre of mass
+            // (a knob's touch circle on a hand would tip the hand).
+            def.density = self->isTrigger_ ? 0.0f : 1.0f;
             def.friction = self->friction_;
             def.restitution = self->bounciness_;
             def.isSensor = self->isTrigger_;

@@ -54,6 +54,26 @@ TEST_F(Body, ExactMassIsKeptWhateverTheShapes) {
     EXPECT_FLOAT_EQ(rb->body()->GetMass(), 50);
 }
 
+TEST_F(Body, TriggersDoNotShapeTheMass) {
+    GameObject* go = GameObject::Create("hand");
+    auto* rb = go->AddComponent<Rigidbody2D>();
+    rb->SetMass(1);
+    go->AddComponent<BoxCollider2D>()->SetSize({0.2f, 0.4f});
+    const float inertia = rb->inertia();
+    GameObject* touch = GameObject::Create("touch", &go->transform());
+    touch->transform().SetLocalPosition({0, 1});
+    auto* circle = touch->AddComponent<CircleCollider2D>();
+    circle->SetIsTrigger(true);
+    circle->SetRadius(0.5f);
+    EXPECT_NEAR(rb->worldCenterOfMass().y, 0, 1e-5f) << "a trigger is no matter";
+    EXPECT_NEAR(rb->inertia(), inertia, 1e-6f);
+    circle->SetIsTrigger(false);
+    EXPECT_GT(rb->worldCenterOfMass().y, 0.3f) << "a solid circle is";
+    circle->SetIsTrigger(true);
+    EXPECT_NEAR(rb->worldCenterOfMass().y, 0, 1e-5f);
+    EXPECT_FLOAT_EQ(rb->mass(), 1);
+}
+
 TEST_F(Body, MovingTheTransformTeleportsTheBody) {
     GameObject* ball = Ball("ball", {0, 0});
     physics().SetGravity({0, 0});

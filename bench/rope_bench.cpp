@@ -1,0 +1,361 @@
+// A level-sized rope scene stepped (a) through the engine and the game's rope
+// code (pieces refresh their edges, ropes redraw their lines) and (b) as the
+// same bodies, shapes and joints in raw Box2D. Prints both, the ratio a/b,
+// and a stability check: a character hanging on a 5-unit rope between two
+// nails for 20 s.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Joint2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "rope/Connectable.h"
+#include "rope/Rope.h"
+#include "rope/RopePiece.h"
+#include "rope/RopeTemplates.h"
+
+namespace {
+
+using namespace knot;
+
+constexpr int kPiecesPerRope = 40;
+constexpr float kLink = 0.2f;
+constexpr float kRopeSpan = kPiecesPerRope * kLink;  // 40 pieces by the count rule
+constexpr float kPieceMass = 50;
+constexpr float kFrequency = 40;
+constexpr float kPieceRadius = 0.05f;
+constexpr float kDt = 0.02f;
+constexpr int kSteps = 2500;  // 50 s of game time
+
+struct Limb {
+    const char* name;
+    Vec2 at;
+    Vec2 size;  // x = radius for the head
+    float mass;
+    int parent;
+    Vec2 joint;
+    float lower, upper;
+    bool circle = false;
+};
+
+// A person of 11 limbs standing with its neck at the origin.
+std::vector<Limb> Person() {
+    return {
+        {"torso", {0, -0.35f}, {0.3f, 0.6f}, 4, -1, {}, 0, 0},
+        {"head", {0, 0.15f}, {0.14f, 0}, 1.5f, 0, {0, 0}, -40, 40, true},
+        {"pelvis", {0, -0.8f}, {0.28f, 0.25f}, 3, 0, {0, -0.65f}, -20, 20},
+        {"upperArmL", {-0.25f, 0.1f}, {0.1f, 0.35f}, 0.8f, 0, {-0.2f, -0.05f}, -160, 160},
+        {"lowerArmL", {-0.25f, 0.42f}, {0.09f, 0.35f}, 0.6f, 3, {-0.25f, 0.27f}, -120, 0},
+        {"upperArmR", {0.25f, 0.1f}, {0.1f, 0.35f}, 0.8f, 0, {0.2f, -0.05f}, -160, 160},
+        {"lowerArmR", {0.25f, 0.42f}, {0.09f, 0.35f}, 0.6f, 5, {0.25f, 0.27f}, 0, 120},
+        {"upperLegL", {-0.08f, -1.15f}, {0.13f, 0.45f}, 1.5f, 2, {-0.08f, -0.92f}, -90, 30},
+        {"lowerLegL", {-0.08f, -1.6f}, {0.11f, 0.45f}, 1.2f, 7, {-0.08f, -1.37f}, 0, 120},
+        {"upperLegR", {0.08f, -1.15f}, {0.13f, 0.45f}, 1.5f, 2, {0.08f, -0.92f}, -30, 90},
+        {"lowerLegR", {0.08f, -1.6f}, {0.11f, 0.45f}, 1.2f, 9, {0.08f, -1.37f}, -120, 0},
+    };
+}
+constexpr int kHandL = 4, kHandR = 6;
+const Vec2 kHandTipL{-0.25f, 0.6f}, kHandTipR{0.25f, 0.6f};
+
+// Two characters with raised arms; each hand hangs on a rope from a nail
+// 8 units up and out, so the ropes run from static knobs to moving bodies.
+struct Layout {
+    Vec2 neck;
+    Vec2 nailL, nailR;
+};
+const Layout kPeople[2] = {{{-3, -4}, {-3 - 5.6f, -4 + 0.6f + 5.71f}, {-3 + 5.6f, -4 + 0.6f + 5.71f}},
+                           {{3, -4}, {3 - 5.6f, -4 + 0.6f + 5.71f}, {3 + 5.6f, -4 + 0.6f + 5.71f}}};
+
+// (a) Through the engine and the game's rope templates.
+std::vector<Rigidbody2D*> EnginePerson(Vec2 neck) {
+    std::vector<Rigidbody2D*> limbs;
+    for (const Limb& l : Person()) {
+        GameObject* go = GameObject::Create(l.name);
+        go->transform().SetPosition(Vec3(neck + l.at));
+        auto* rb = go->AddComponent<Rigidbody2D>();
+        if (l.circle)
+            go->AddComponent<CircleCollider2D>()->SetRadius(l.size.x);
+        else
+            go->AddComponent<BoxCollider2D>()->SetSize(l.size);
+        rb->SetMass(l.mass);
+        if (l.parent >= 0) {
+            auto* hinge = go->AddComponent<HingeJoint2D>();
+            hinge->SetAnchor(go->transform().InverseTransformPoint(Vec3(neck + l.joint)).xy());
+            hinge->SetUseLimits(true);
+            hinge->SetLimits({l.lower, l.upper});
+            hinge->SetConnectedBody(limbs[static_cast<std::size_t>(l.parent)]);
+        }
+        limbs.push_back(rb);
+    }
+    return limbs;
+}
+
+void BuildEngineScene() {
+    Prefab<Rope> ropePrefab = RopeTemplates::RopePrefab();
+    for (const Layout& p : kPeople) {
+        std::vector<Rigidbody2D*> limbs = EnginePerson(p.neck);
+        const std::pair<Vec2, std::pair<int, Vec2>> ends[2] = {{p.nailL, {kHandL, kHandTipL}},
+                                                               {p.nailR, {kHandR, kHandTipR}}};
+        for (const auto& [nailAt, hand] : ends) {
+            Connectable* nail = RopeTemplates::CreateNail(nailAt);
+            Connectable* knob =
+                RopeTemplates::CreateKnob(*limbs[static_cast<std::size_t>(hand.first)], p.neck + hand.second);
+            Rope* rope = ropePrefab.Instantiate();
+            rope->CreateNewRope(nail, knob, -1, -1, -1, 0, -1, 0);
+            nail->Connect(rope, {false});
+            knob->Connect(rope, {false});
+        }
+    }
+}
+
+// (b) The same bodies, shapes and joints in raw Box2D. Rope pieces skip the
+// owner bodies through a category, as the engine skips them by pair.
+constexpr std::uint16_t kOwnerBits = 0x2, kPieceBits = 0x4;
+
+b2Body* RawBody(b2World& w, Vec2 at, b2BodyType type, float linearDamping, float angularDamping) {
+    b2BodyDef def;
+    def.type = type;
+    def.position.Set(at.x, at.y);
+    def.linearDamping = linearDamping;
+    def.angularDamping = angularDamping;
+    return w.CreateBody(&def);
+}
+
+void SetExactMass(b2Body* b, float mass) {
+    b2MassData natural;
+    b->GetMassData(&natural);
+    b2MassData md;
+    md.mass = mass;
+    md.center = natural.center;
+    float c2 = b2Dot(natural.center, natural.center);
+    md.I = natural.mass > 0 ? (natural.I - natural.mass * c2) * (mass / natural.mass) + mass * c2 : 0;
+    b->SetMassData(&md);
+}
+
+void AddShape(b2Body* b, const b2Shape& s, bool sensor, std::uint16_t category, std::uint16_t mask) {
+    b2FixtureDef fd;
+    fd.shape = &s;
+    fd.density = sensor ? 0.0f : 1.0f;  // as the engine: triggers are no matter
+    fd.friction = 0.4f;
+    fd.isSensor = sensor;
+    fd.filter.categoryBits = category;
+    fd.filter.maskBits = mask;
+    b->CreateFixture(&fd);
+}
+
+void RawSpring(b2World& w, b2Body* connected, b2Vec2 connectedAnchor, b2Body* own, b2Vec2 ownAnchor) {
+    b2DistanceJointDef def;
+    def.bodyA = connected;
+    def.bodyB = own;
+    def.localAnchorA = connectedAnchor;
+    def.localAnchorB = ownAnchor;
+    def.length = kLink;
+    def.minLength = 0;
+    def.maxLength = FLT_MAX;
+    b2LinearStiffness(def.stiffness, def.damping, kFrequency, 0, connected, own);
+    w.CreateJoint(&def);
+}
+
+std::unique_ptr<b2World> BuildRawScene() {
+    auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+    b2World& w = *world;
+    for (const Layout& p : kPeople) {
+        std::vector<b2Body*> limbs;
+        for (const Limb& l : Person()) {
+            b2Body* b = RawBody(w, p.neck + l.at, b2_dynamicBody, 0, 0.05f);
+            if (l.circle) {
+                b2CircleShape c;
+                c.m_radius = l.size.x;
+                AddShape(b, c, false, 1, 0xFFFF);
+            } else {
+                b2PolygonShape box;
+                box.SetAsBox(l.size.x / 2, l.size.y / 2);
+                AddShape(b, box, false, 1, 0xFFFF);
+            }
+            SetExactMass(b, l.mass);
+            if (l.parent >= 0) {
+                b2Body* parent = limbs[static_cast<std::size_t>(l.parent)];
+                b2Vec2 pivot(p.neck.x + l.joint.x, p.neck.y + l.joint.y);
+                b2RevoluteJointDef def;
+                def.bodyA = parent;
+                def.bodyB = b;
+                def.localAnchorA = parent->GetLocalPoint(pivot);
+                def.localAnchorB = b->GetLocalPoint(pivot);
+                def.enableLimit = true;
+                def.lowerAngle = l.lower * kDeg2Rad;
+                def.upperAngle = l.upper * kDeg2Rad;
+                w.CreateJoint(&def);
+            }
+            limbs.push_back(b);
+        }
+        const std::pair<Vec2, std::pair<int, Vec2>> ends[2] = {{p.nailL, {kHandL, kHandTipL}},
+                                                               {p.nailR, {kHandR, kHandTipR}}};
+        for (const auto& [nailAt, hand] : ends) {
+            b2Body* nail = RawBody(w, nailAt, b2_staticBody, 0, 0);
+            b2CircleShape touch;
+            touch.m_radius = 0.3f;
+            AddShape(nail, touch, true, kOwnerBits, 0xFFFF);
+            b2Body* handBody = limbs[static_cast<std::size_t>(hand.first)];
+            Vec2 knobAt = p.neck + hand.second;
+            b2CircleShape knobTouch;
+            knobTouch.m_radius = 0.3f;
+            knobTouch.m_p = handBody->GetLocalPoint({knobAt.x, knobAt.y});
+            AddShape(handBody, knobTouch, true, kOwnerBits, 0xFFFF);
+            b2Body* previous = nail;
+            b2Vec2 previousAnchor(0, 0);
+            for (int k = 1; k <= kPiecesPerRope; ++k) {
+                Vec2 at = nailAt + (knobAt - nailAt) * (static_cast<float>(k) / (kPiecesPerRope + 1));
+                b2Body* b = RawBody(w, at, b2_dynamicBody, 2, 0.05f);
+                b2CircleShape c;
+                c.m_radius = kPieceRadius;
+                AddShape(b, c, false, kPieceBits, static_cast<std::uint16_t>(~kOwnerBits));
+                b2EdgeShape edge;
+                b2Vec2 back = b->GetLocalPoint(previous->GetWorldPoint(previousAnchor));
+                edge.SetTwoSided({0, 0}, back);
+                AddShape(b, edge, false, kPieceBits, static_cast<std::uint16_t>(~kOwnerBits));
+                SetExactMass(b, kPieceMass);
+                RawSpring(w, previous, previousAnchor, b, {0, 0});
+                previous = b;
+                previousAnchor.SetZero();
+            }
+            RawSpring(w, previous, {0, 0}, handBody, knobTouch.m_p);
+        }
+    }
+    return world;
+}
+
+void BM_Ropes_EngineAndGame(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<Engine>();
+        Time::fixedDeltaTime = kDt;
+        BuildEngineScene();
+        engine->RunFrame(0);
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i)
+            engine->RunFrame(kDt);
+        state.PauseTiming();
+        if (engine->physicsSteps() != kSteps) state.SkipWithError("wrong number of physics steps");
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Ropes_RawBox2D(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = BuildRawScene();
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i)
+            world->Step(kDt, 8, 3);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_Ropes_EngineAndGame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ropes_RawBox2D)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || (r.run_type == Run::RT_Iteration && !cpu.count(r.run_name.function_name)))
+                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        }
+    }
+    std::map<std::string, double> cpu;
+};
+
+// 20 s with a character hanging by one hand from the middle of a 5-unit rope
+// between two nails: every body stays finite and no link stretches past 25 %.
+bool StabilityCheck() {
+    Engine engine;
+    Time::fixedDeltaTime = kDt;
+    Connectable* left = RopeTemplates::CreateNail({-2.5f, 2});
+    Connectable* right = RopeTemplates::CreateNail({2.5f, 2});
+    Rope* rope = RopeTemplates::RopePrefab().Instantiate();
+    rope->CreateNewRope(left, right, -1, -1, -1, 0, -1, 0);
+    left->Connect(rope, {false});
+    right->Connect(rope, {false});
+    RopePiece* middle = rope->ropePieces[rope->ropePieces.size() / 2].get();
+    Vec2 grip = middle->transform().position().xy();
+    std::vector<Rigidbody2D*> limbs = EnginePerson(grip - kHandTipL);
+    auto* hold = limbs[kHandL]->gameObject().AddComponent<HingeJoint2D>();
+    hold->SetAnchor(limbs[kHandL]->transform().InverseTransformPoint(Vec3(grip)).xy());
+    hold->SetConnectedBody(middle->Rigid.get());
+
+    float worst = 0;
+    bool finite = true;
+    for (int step = 0; step < 1000; ++step) {
+        engine.RunFrame(kDt);
+        std::vector<Vec2> chain{left->position()};
+        for (auto& p : rope->ropePieces)
+            chain.push_back(p->transform().position().xy());
+        chain.push_back(right->position());
+        for (std::size_t i = 1; i < chain.size(); ++i)
+            worst = std::max(worst, Vec2::Distance(chain[i - 1], chain[i]) / kLink - 1);
+        for (Rigidbody2D* rb : limbs) {
+            Vec2 at = rb->position(), v = rb->velocity();
+            finite = finite && std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(v.x) &&
+                     std::isfinite(v.y);
+        }
+        for (Vec2 at : chain)
+            finite = finite && std::isfinite(at.x) && std::isfinite(at.y);
+    }
+    std::printf(
+        "stability: 20 s, %zu pieces, character of %zu limbs: %s, worst link stretch %.1f %% (limit 25 %%): "
+        "%s\n",
+        rope->ropePieces.size(), limbs.size(), finite ? "no NaN" : "NaN found", worst * 100,
+        finite && worst <= 0.25f ? "PASS" : "FAIL");
+    return finite && worst <= 0.25f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The machine is shared: interleaving the repetitions of (a) and (b)
+    // lets both see the same load, so the ratio holds still.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto a = reporter.cpu.find("BM_Ropes_EngineAndGame");
+    auto b = reporter.cpu.find("BM_Ropes_RawBox2D");
+    if (a != reporter.cpu.end() && b != reporter.cpu.end())
+        std::printf(
+            "(a) engine + game: %.3f ms per %d steps (%.1f us a step)\n"
+            "(b) raw Box2D: %.3f ms per %d steps (%.1f us a step)\nratio a/b: %.3f (target <= 1.25)\n",
+            a->second, kSteps, a->second * 1000 / kSteps, b->second, kSteps, b->second * 1000 / kSteps,
+            a->second / b->second);
+    else
+        std::printf("ratio a/b: not available (run both benchmarks)\n");
+    return StabilityCheck() ? 0 : 1;
+}
