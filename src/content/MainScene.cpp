@@ -4,6 +4,7 @@
 #include "content/Sounds.h"
 
 #include "audio/SoundObj.h"
+#include "characters/CharacterTemplates.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/EventSystem.h"
 #include "engine/render/Camera.h"
@@ -49,6 +50,9 @@ void BuildMainScene(Scene&) {
     gm->MenuCamera = menuCamera;
     LayerMask::SetLayerName(kRopeLayer, "Rope");
     gm->RopeLayer = 1u << kRopeLayer;
+    LayerMask::SetLayerName(CharacterTemplates::kCharacterLayer, "Character");
+    LayerMask::SetLayerName(CharacterTemplates::kEyeTargetLayer, "EyeTarget");
+    gm->EyeTargetLayer = 1u << CharacterTemplates::kEyeTargetLayer;
     gm->EmptyConnectablePrefab = RopeTemplates::LooseKnobPrefab();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
