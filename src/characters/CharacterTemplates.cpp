@@ -107,7 +107,7 @@ struct Limb {
 
 class Builder {
   public:
-    explicit Builder(const CharacterSpec& spec) : spec_(spec), pal_(PaletteOf(spec.look)) {}
+    explicit Builder(const CharacterSetup& setup) : setup_(setup), pal_(PaletteOf(setup.look)) {}
     CharacterC* Build();
 
   private:
@@ -119,9 +119,9 @@ class Builder {
     void HeadTop(const Limb& head);
     void Hand(const Limb& forearm, bool left, float handY);
     GameObject* HeldObject(Transform& hand, bool left);
-    bool bad() const { return spec_.look == Look::Demon; }
+    bool bad() const { return setup_.look == Look::Demon; }
 
-    const CharacterSpec& spec_;
+    const CharacterSetup& setup_;
     Palette pal_;
     GameObject* root_ = nullptr;
     GameObject* body_ = nullptr;
@@ -182,7 +182,7 @@ void Builder::Severable(const Limb& limb, Vec2 woundLocal) {
 
 void Builder::HeadTop(const Limb& head) {
     Transform& t = head.go->transform();
-    switch (spec_.look) {
+    switch (setup_.look) {
         case Look::Boy: {
             // A tousled cap of hair over the brow.
             std::vector<Vec2> hair{{-0.27f, 0.02f}, {-0.25f, 0.14f}, {-0.17f, 0.24f}, {-0.05f, 0.29f},
@@ -305,7 +305,7 @@ GameObject* Builder::HeldObject(Transform& hand, bool left) {
                                {0.1f, 0.06f},    {0.025f, 0.06f}, {0.025f, 0.26f}, {-0.025f, 0.26f},
                                {-0.025f, 0.06f}, {-0.1f, 0.06f},  {-0.1f, 0.22f},  {-0.15f, 0.22f}};
         Picture(h, "Fork", Sprite::Polygon(fork), {0.62f, 0.64f, 0.7f}, kArmOrder + 2, {0, 1.02f});
-    } else if (spec_.look == Look::Girl) {
+    } else if (setup_.look == Look::Girl) {
         // A handbag hanging from the closed hand.
         Picture(h, "Strap", Sprite::Capsule({0.16f, 0.16f}).WithOutline(0.03f, {0.42f, 0.14f, 0.5f}),
                 {0, 0, 0, 0}, kArmOrder - 1, {0, -0.1f}, 0, false);
@@ -363,28 +363,28 @@ void Builder::Hand(const Limb& forearm, bool left, float handY) {
 CharacterC* Builder::Build() {
     Engine::ConstructionScope scope;
     const char* names[] = {"Boy", "Girl", "Demon"};
-    root_ = GameObject::Create(names[static_cast<int>(spec_.look)]);
-    root_->transform().SetPosition(Vec3(spec_.position));
+    root_ = GameObject::Create(names[static_cast<int>(setup_.look)]);
+    root_->transform().SetPosition(Vec3(setup_.position));
     auto* health = root_->AddComponent<Health>();
     character_ = root_->AddComponent<CharacterC>();
     auto* face = root_->AddComponent<FaceManager>();
     auto* ragdoll = root_->AddComponent<Ragdoll>();
     auto* mass = root_->AddComponent<MassC>();
-    character_->IsBoy = spec_.look != Look::Girl;
+    character_->IsBoy = setup_.look != Look::Girl;
     character_->IsBadGuy = bad();
     character_->Health_ = health;
     character_->faceManager = face;
     character_->Ragdoll_ = ragdoll;
     character_->MassC_ = mass;
-    character_->leftHandFree = spec_.leftHandFree;
-    character_->rightHandFree = spec_.rightHandFree;
+    character_->leftHandFree = setup_.leftHandFree;
+    character_->rightHandFree = setup_.rightHandFree;
     health->OnDie.AddListener(Ref<CharacterC>(character_), &CharacterC::OnDie);
     health->body = &root_->transform();
     if (bad()) health->bloodColor = {0.35f, 0.05f, 0.3f, 1};
 
     body_ = GameObject::Create("Body", &root_->transform());
     ragdoll->bodyRoot = body_;
-    const bool girl = spec_.look == Look::Girl;
+    const bool girl = setup_.look == Look::Girl;
 
     // Pelvis at the origin; the rest stacked on it. x < 0 is the character's right.
     Limb pelvis = NewLimb("Pelvis", {0, 0}, 1.0f);
@@ -500,8 +500,8 @@ CharacterC* Builder::Build() {
 
 }  // namespace
 
-CharacterC* CreateCharacter(const CharacterSpec& spec) {
-    Builder b(spec);
+CharacterC* CreateCharacter(const CharacterSetup& setup) {
+    Builder b(setup);
     return b.Build();
 }
 

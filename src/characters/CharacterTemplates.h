@@ -24,7 +24,7 @@ inline constexpr int kEyeTargetLayer = 11;
 
 enum class Look { Boy, Girl, Demon };
 
-struct CharacterSpec {
+struct CharacterSetup {
     Look look = Look::Boy;
     Vec2 position;  // the pelvis
     bool leftHandFree = true;
@@ -35,7 +35,7 @@ struct CharacterSpec {
 // their hands, upper and lower legs) on hinges with natural limits, with a
 // face, a health, a rope mass companion and a knob on each free hand. The
 // demon is a bad guy that spits fireballs.
-CharacterC* CreateCharacter(const CharacterSpec& spec);
+CharacterC* CreateCharacter(const CharacterSetup& setup);
 
 Prefab<FireBall> FireBallPrefab();
 // One spray of blood; the level's pool hands out copies.

@@ -9,6 +9,7 @@
 #include "characters/RagdollPart.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Text.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "flow/FlowFixture.h"
@@ -149,6 +150,36 @@ TEST_F(CharacterFlow, BloodComesFromTheLevelsPoolAndWithoutOneTheDeathGoesOn) {
     auto* ps = stock->GetComponent<ParticleSystem>();
     EXPECT_NEAR(ps->shapeRotation + stock->transform().rotationZ(),
                 Utility::GetAngelBetweenTwoPoint({0, 0.33f}, {0.1f, 0.5f}) - 90, 1e-3f);
+}
+
+TEST_F(CharacterFlow, TheDiagnosticLineIsWrittenOnceAfter350Steps) {
+    auto* log = GameObject::Create("Log")->AddComponent<Text>();
+    gm().LogText = log;
+    CharacterC* boy = Make(Look::Boy, {0, 0});
+    boy->showLog = true;
+    while (boy->physicFrameCount < 349)
+        Frames(1);
+    EXPECT_EQ(log->text, "");
+    while (boy->physicFrameCount < 400)
+        Frames(1);
+    EXPECT_EQ(log->text.rfind(" | physicFrameCount:350 | time:", 0), 0u) << log->text;
+    EXPECT_FALSE(boy->f);
+}
+
+TEST_F(CharacterFlow, AfterTheEndFacesRestUnlessToldWhereToLook) {
+    // Simulated, so that their eye targets are there to be found; a few frames of falling do no harm.
+    CharacterC* boy = CreateCharacter({Look::Boy, {0, 0}});
+    CharacterC* demon = CreateCharacter({Look::Demon, {2, 0}});
+    demon->faceManager->LookAtThisTargetPlease = boy->EyeTarget_;
+    Frames(5);
+    FaceManager* face = boy->faceManager.get();
+    ASSERT_EQ(face->eyesTarget.get(), demon->EyeTarget_.get()) << "the demon is the more important sight";
+    gm().Lose();
+    tm().SetBaseTime(TimeTypes::SlowA, -1, true);
+    Frames(2);
+    EXPECT_FALSE(face->eyesTarget);
+    EXPECT_EQ(face->leftPupil->localPosition(), face->originalLefPupilLocalPos);
+    EXPECT_EQ(demon->faceManager->eyesTarget.get(), boy->EyeTarget_.get()) << "an ordered gaze goes on";
 }
 
 }  // namespace
