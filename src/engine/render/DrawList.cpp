@@ -216,33 +216,34 @@ void DrawList::AddFringe(std::span<const Vec2> points, std::span<const int> inne
     }
 }
 
-void DrawList::FillConvex(std::span<const Vec2> points, Color color) {
+bool DrawList::InnerRing(std::span<const Vec2> points, Color color, float& orientation) {
     const std::size_t n = points.size();
-    if (n < 3 || color.a <= 0) return;
+    if (n < 3 || color.a <= 0) return false;
     float area = SignedArea(points);
-    if (std::fabs(area) < 1e-6f) return;
-    float orientation = area > 0 ? 1.0f : -1.0f;
+    if (std::fabs(area) < 1e-6f) return false;
+    orientation = area > 0 ? 1.0f : -1.0f;
     CornerNormals(points, orientation, normals_);
-    std::vector<int>& inner = inner_;
-    inner.resize(n);
+    inner_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        inner[i] = AddVertex(points[i] - normals_[i] * (kFringe * 0.5f), color);
+        inner_[i] = AddVertex(points[i] - normals_[i] * (kFringe * 0.5f), color);
+    return true;
+}
+
+void DrawList::FillConvex(std::span<const Vec2> points, Color color) {
+    float orientation = 0;
+    if (!InnerRing(points, color, orientation)) return;
+    const std::size_t n = points.size();
+    std::vector<int>& inner = inner_;
     for (std::size_t i = 1; i + 1 < n; ++i)
         AddTriangle(inner[0], inner[i], inner[i + 1]);
     AddFringe(points, inner, color);
 }
 
 void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
+    float orientation = 0;
+    if (!InnerRing(points, color, orientation)) return;
     const std::size_t n = points.size();
-    if (n < 3 || color.a <= 0) return;
-    float area = SignedArea(points);
-    if (std::fabs(area) < 1e-6f) return;
-    float orientation = area > 0 ? 1.0f : -1.0f;
-    CornerNormals(points, orientation, normals_);
     std::vector<int>& inner = inner_;
-    inner.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        inner[i] = AddVertex(points[i] - normals_[i] * (kFringe * 0.5f), color);
 
     // Ear clipping on the true outline, walked counter-clockwise (positive area).
     std::vector<int> ring(n);

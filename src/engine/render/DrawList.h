@@ -79,6 +79,9 @@ class DrawList {
     int AddVertex(const DrawVertex& v);
     void AddTriangle(int a, int b, int c);
     void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color);
+    // The vertices half a fringe inside a polygon, into inner_; false for a
+    // shape too small or too clear to draw.
+    bool InnerRing(std::span<const Vec2> points, Color color, float& orientation);
     // Scratch kept between shapes, so a frame of thousands allocates nothing.
     std::vector<Vec2> normals_;
     std::vector<int> inner_;

@@ -87,4 +87,16 @@ void SpriteOutline(const Sprite& sprite, float pixelsPerUnit, float tolerance, s
     }
 }
 
+void SpriteOutlineInPixels(const Sprite& sprite, const Affine2& toPixel, float tolerance,
+                           std::vector<Vec2>& local, std::vector<Vec2>& pixels) {
+    float sx = std::sqrt(toPixel.a * toPixel.a + toPixel.b * toPixel.b);
+    float sy = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);
+    SpriteOutline(sprite, std::max(sx, sy), tolerance, local);
+    pixels.resize(local.size());
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        Vec3 p = toPixel.Apply(Vec3{local[i].x, local[i].y, 0});
+        pixels[i] = {p.x, p.y};
+    }
+}
+
 }  // namespace knot

@@ -61,5 +61,9 @@ Bounds TransformBounds(const Affine2& m, const Bounds& local);
 // Outline of a sprite's shape in its local space, flattened for a given
 // size on screen.
 void SpriteOutline(const Sprite& sprite, float pixelsPerUnit, float tolerance, std::vector<Vec2>& out);
+// The same outline placed in pixels by `toPixel`, flattened for the larger
+// on-screen axis so a stretched circle stays round enough. `local` is scratch.
+void SpriteOutlineInPixels(const Sprite& sprite, const Affine2& toPixel, float tolerance,
+                           std::vector<Vec2>& local, std::vector<Vec2>& pixels);
 
 }  // namespace knot

@@ -28,14 +28,7 @@ Bounds SpriteMask::bounds() const {
 
 void SpriteMask::Draw(RenderContext& ctx) {
     const Affine2 toPixel = ctx.worldToPixel * transform().localToWorld();
-    float sx = std::sqrt(toPixel.a * toPixel.a + toPixel.b * toPixel.b);
-    float sy = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);
-    SpriteOutline(sprite, std::max(sx, sy), ctx.tolerance, local_);
-    pixels_.resize(local_.size());
-    for (std::size_t i = 0; i < local_.size(); ++i) {
-        Vec3 p = toPixel.Apply(Vec3{local_[i].x, local_[i].y, 0});
-        pixels_[i] = {p.x, p.y};
-    }
+    SpriteOutlineInPixels(sprite, toPixel, ctx.tolerance, local_, pixels_);
     if (sprite.shape == SpriteShape::Polygon)
         ctx.list.FillPolygon(pixels_, Color::White());
     else

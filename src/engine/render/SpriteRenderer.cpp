@@ -33,15 +33,7 @@ Bounds SpriteRenderer::bounds() const {
 
 void SpriteRenderer::Draw(RenderContext& ctx) {
     const Affine2 toPixel = ctx.worldToPixel * Matrix();
-    // Flatten curves for the larger on-screen axis, so a stretched circle stays round enough.
-    float sx = std::sqrt(toPixel.a * toPixel.a + toPixel.b * toPixel.b);
-    float sy = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);
-    SpriteOutline(sprite, std::max(sx, sy), ctx.tolerance, local_);
-    pixels_.resize(local_.size());
-    for (std::size_t i = 0; i < local_.size(); ++i) {
-        Vec3 p = toPixel.Apply(Vec3{local_[i].x, local_[i].y, 0});
-        pixels_[i] = {p.x, p.y};
-    }
+    SpriteOutlineInPixels(sprite, toPixel, ctx.tolerance, local_, pixels_);
     const Color fill = ctx.Lit(color);
     if (sprite.shape == SpriteShape::Polygon)
         ctx.list.FillPolygon(pixels_, fill);
