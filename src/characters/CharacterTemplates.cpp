@@ -18,6 +18,7 @@
 #include "characters/Sharp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StaticReset.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
@@ -32,6 +33,9 @@
 
 namespace knot::CharacterTemplates {
 namespace {
+
+Dresser dresser_ = nullptr;
+StaticReset resetDresser([] { dresser_ = nullptr; });
 
 constexpr Color kInk{0.13f, 0.09f, 0.1f, 1};
 constexpr float kLine = 0.028f;
@@ -501,8 +505,15 @@ CharacterC* Builder::Build() {
 }  // namespace
 
 CharacterC* CreateCharacter(const CharacterSetup& setup) {
+    Engine::ConstructionScope scope;
     Builder b(setup);
-    return b.Build();
+    CharacterC* character = b.Build();
+    if (dresser_) dresser_(*character, setup);
+    return character;
+}
+
+void SetDresser(Dresser dresser) {
+    dresser_ = dresser;
 }
 
 Prefab<FireBall> FireBallPrefab() {

@@ -37,6 +37,13 @@ struct CharacterSetup {
 // demon is a bad guy that spits fireballs.
 CharacterC* CreateCharacter(const CharacterSetup& setup);
 
+// Content dresses each new character for the skins (its CharSkinC and the
+// SkinC of what it holds). It runs at the end of CreateCharacter, before the
+// character's components wake, so they start in the skin worn. Reset to none
+// when an engine starts; the main scene sets it.
+using Dresser = void (*)(CharacterC& character, const CharacterSetup& setup);
+void SetDresser(Dresser dresser);
+
 Prefab<FireBall> FireBallPrefab();
 // One spray of blood; the level's pool hands out copies.
 Prefab<GameObject> BloodPrefab();

@@ -1,6 +1,7 @@
 #include "content/MainScene.h"
 
 #include "content/SampleShapes.h"
+#include "content/SkinLooks.h"
 #include "content/Sounds.h"
 
 #include "audio/SoundObj.h"
@@ -19,6 +20,7 @@
 #include "services/MaxMeditation.h"
 #include "services/MyFireBaseRemoteStuff.h"
 #include "services/MyNotifications.h"
+#include "skins/SkinManager.h"
 
 namespace knot {
 
@@ -29,6 +31,7 @@ void BuildMainScene(Scene&) {
     auto* menuCamera = camObject->AddComponent<Camera>();
     menuCamera->orthographicSize = 8;
     BuildSampleShapes();
+    CharacterTemplates::SetDresser(DressForSkins);
     BuildSoundObjects();
     // Level-only sounds stop once no level is loaded.
     SoundObj::levelLoaded = [] { return static_cast<bool>(LevelManager::Instance); };
@@ -45,6 +48,8 @@ void BuildMainScene(Scene&) {
     auto* managers = GameObject::Create("Managers");
     auto* saveload = managers->AddComponent<SaveLoad>();
     managers->AddComponent<TimeManager>();
+    // After SaveLoad: it reads the skin record when it wakes.
+    managers->AddComponent<SkinManager>();
     auto* gm = managers->AddComponent<GameManager>();
     gm->saveload = saveload;
     gm->MenuCamera = menuCamera;

@@ -9,6 +9,21 @@ enum class Skins : int32_t { Default = 0, WhiteCharacter = 1, BlackCharacter = 2
 
 inline constexpr int32_t kSkinCount = 4;
 
+// The enumeration name, as analytics reports it ("WhiteCharacter").
+constexpr const char* ToString(Skins skin) {
+    switch (skin) {
+        case Skins::Default:
+            return "Default";
+        case Skins::WhiteCharacter:
+            return "WhiteCharacter";
+        case Skins::BlackCharacter:
+            return "BlackCharacter";
+        case Skins::Deadpool:
+            return "Deadpool";
+    }
+    return "Unknown";
+}
+
 }  // namespace knot
 
 #include <array>
