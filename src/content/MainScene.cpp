@@ -1,6 +1,5 @@
 #include "content/MainScene.h"
 
-#include "content/SampleShapes.h"
 #include "content/Sounds.h"
 
 #include "audio/SoundObj.h"
@@ -28,7 +27,6 @@ void BuildMainScene(Scene&) {
     camObject->transform().SetPosition({0, 0, -10});
     auto* menuCamera = camObject->AddComponent<Camera>();
     menuCamera->orthographicSize = 8;
-    BuildSampleShapes();
     BuildSoundObjects();
     // Level-only sounds stop once no level is loaded.
     SoundObj::levelLoaded = [] { return static_cast<bool>(LevelManager::Instance); };
