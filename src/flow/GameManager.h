@@ -51,6 +51,9 @@ class GameManager : public Component {
     Ref<GameObject> mouseCursor;
     bool unloading = false;
     SequenceHandle delayedResetLevelCo;
+    // Game time when the main scene was loaded; the scripted first level
+    // waits until 4 s after it.
+    double mainSceneLoadTime = 0;
 
     void Awake() override;
     void Start() override;
