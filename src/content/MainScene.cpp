@@ -1,6 +1,6 @@
 #include "content/MainScene.h"
 
-#include "content/SampleShapes.h"
+#include "content/Environment.h"
 #include "content/SkinLooks.h"
 #include "content/Sounds.h"
 
@@ -30,7 +30,6 @@ void BuildMainScene(Scene&) {
     camObject->transform().SetPosition({0, 0, -10});
     auto* menuCamera = camObject->AddComponent<Camera>();
     menuCamera->orthographicSize = 8;
-    BuildSampleShapes();
     CharacterTemplates::SetDresser(DressForSkins);
     BuildSoundObjects();
     // Level-only sounds stop once no level is loaded.
@@ -59,6 +58,7 @@ void BuildMainScene(Scene&) {
     LayerMask::SetLayerName(CharacterTemplates::kEyeTargetLayer, "EyeTarget");
     gm->EyeTargetLayer = 1u << CharacterTemplates::kEyeTargetLayer;
     gm->EmptyConnectablePrefab = RopeTemplates::LooseKnobPrefab();
+    gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
 }
