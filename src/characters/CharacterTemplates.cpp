@@ -49,9 +49,7 @@ constexpr int kHeadOrder = 11;
 constexpr int kFaceOrder = 13;
 constexpr int kHazardOrder = 2;
 
-struct Palette {
-    Color skin, shirt, pants, shoes, hair, eyeWhite, pupil, mouth;
-};
+}  // namespace
 
 Palette PaletteOf(Look look) {
     switch (look) {
@@ -69,6 +67,8 @@ Palette PaletteOf(Look look) {
                     {0.16f, 0.1f, 0.08f}, {0.5f, 0.1f, 0.12f}};
     }
 }
+
+namespace {
 
 SpriteRenderer* Picture(Transform& parent, const char* name, Sprite sprite, Color color, int order,
                         Vec2 at = {}, float rotation = 0, bool outline = true) {

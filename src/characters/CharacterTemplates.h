@@ -24,6 +24,12 @@ inline constexpr int kEyeTargetLayer = 11;
 
 enum class Look { Boy, Girl, Demon };
 
+// The colours a look is built with.
+struct Palette {
+    Color skin, shirt, pants, shoes, hair, eyeWhite, pupil, mouth;
+};
+Palette PaletteOf(Look look);
+
 struct CharacterSetup {
     Look look = Look::Boy;
     Vec2 position;  // the pelvis

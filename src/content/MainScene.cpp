@@ -2,6 +2,7 @@
 
 #include "content/Environment.h"
 #include "content/SkinLooks.h"
+#include "content/ui/ShopPage.h"
 #include "content/Sounds.h"
 
 #include "audio/SoundObj.h"
@@ -61,6 +62,7 @@ void BuildMainScene(Scene&) {
     gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    BuildShopPage();
 }
 
 }  // namespace knot

@@ -17,6 +17,7 @@ using CharacterTemplates::Look;
 
 constexpr Color kInk{0.13f, 0.09f, 0.1f, 1};
 constexpr Color kClear{0, 0, 0, 0};
+constexpr Color kPaleOutline{0.64f, 0.64f, 0.7f};
 // The sorting orders of the character templates that the extras sit between.
 constexpr int kChestOrder = 7;
 constexpr int kHeadOrder = 11;
@@ -160,6 +161,35 @@ const Color* ColorFor(const Palette& palette, std::string_view part) {
     return nullptr;
 }
 
+Palette PaletteFor(Skins skin, Look look) {
+    switch (skin) {
+        case Skins::WhiteCharacter:
+            return White(look);
+        case Skins::BlackCharacter:
+            return Black(look);
+        case Skins::Deadpool:
+            return Costume(look);
+        case Skins::Default:
+            break;
+    }
+    return {};
+}
+
+// The boy as the templates build him.
+Color BuiltColor(std::string_view part) {
+    const CharacterTemplates::Palette p = CharacterTemplates::PaletteOf(Look::Boy);
+    if (part == "Head" || part == "LowerArm" || part == "OpenHand") return p.skin;
+    if (part == "Chest" || part == "UpperArm") return p.shirt;
+    if (part == "Pelvis" || part == "UpperLeg" || part == "LowerLeg") return p.pants;
+    if (part == "Stripe") return {1, 1, 1, 0.85f};
+    if (part == "Shoe") return p.shoes;
+    if (part == "Hair") return p.hair;
+    if (part == "Eye") return p.eyeWhite;
+    if (part == "Pupil") return p.pupil;
+    if (part == "MouthScared") return p.mouth;
+    return p.skin;
+}
+
 SpriteRenderer* Extra(Transform& parent, const char* name, Sprite sprite, Color color, int order, Vec2 at,
                       float rotation = 0) {
     GameObject* go = GameObject::Create(name, &parent);
@@ -171,6 +201,19 @@ SpriteRenderer* Extra(Transform& parent, const char* name, Sprite sprite, Color 
     r->sortingOrder = order;
     return r;
 }
+
+}  // namespace
+
+std::vector<Vec2> MaskPatch(int side) {
+    // An almond round the eye, its outer corner swept up.
+    std::vector<Vec2> patch{{-0.1f, -0.04f}, {-0.03f, -0.1f}, {0.07f, -0.09f}, {0.15f, -0.01f},
+                            {0.17f, 0.1f},   {0.08f, 0.1f},   {-0.04f, 0.07f}, {-0.11f, 0.03f}};
+    for (Vec2& p : patch)
+        p.x *= static_cast<float>(side);
+    return patch;
+}
+
+namespace {
 
 // The costume's pieces that the plain body lacks, built hidden: the mask's
 // eye patches, black side panels, a belt buckle and two sword hilts over the
@@ -186,13 +229,8 @@ std::vector<Ref<GameObject>> CostumeExtras(GameObject& body) {
     if (Transform* head = body.transform().Find("Head")) {
         Transform& mask = *hidden(head, "MaskPatches");
         for (int side = -1; side <= 1; side += 2) {
-            // An almond round each eye, its outer corner swept up.
-            std::vector<Vec2> patch{{-0.1f, -0.04f}, {-0.03f, -0.1f}, {0.07f, -0.09f}, {0.15f, -0.01f},
-                                    {0.17f, 0.1f},   {0.08f, 0.1f},   {-0.04f, 0.07f}, {-0.11f, 0.03f}};
             const float s = static_cast<float>(side);
-            for (Vec2& p : patch)
-                p.x *= s;
-            Extra(mask, "Patch", Sprite::Polygon(std::move(patch)), kSuitBlack, kHeadOrder + 1,
+            Extra(mask, "Patch", Sprite::Polygon(MaskPatch(side)), kSuitBlack, kHeadOrder + 1,
                   {0.1f * s, 0.035f});
         }
     }
@@ -283,9 +321,7 @@ void DressForSkins(CharacterC& character, const CharacterTemplates::CharacterSet
         CharSkinInfo& info = skin->charSkinInfos[static_cast<std::size_t>(s)];
         info.Skin = s;
         if (s == Skins::Default) continue;
-        const Palette palette = s == Skins::WhiteCharacter   ? White(look)
-                                : s == Skins::BlackCharacter ? Black(look)
-                                                             : Costume(look);
+        const Palette palette = PaletteFor(s, look);
         for (SpriteRenderer* r : renderers) {
             const std::string part = PartOf(*r);
             if (part == "Balloon" || part == "Bag" || part == "Clasp") continue;
@@ -315,6 +351,20 @@ void DressForSkins(CharacterC& character, const CharacterTemplates::CharacterSet
 
     DressHeld(character.leftObjInHand.get(), true, look);
     DressHeld(character.rightObjInHand.get(), false, look);
+}
+
+Color SkinPartColor(Skins skin, std::string_view part) {
+    const Palette palette = PaletteFor(skin, Look::Boy);
+    const Color* color = ColorFor(palette, part);
+    return color ? *color : BuiltColor(part);
+}
+
+Color SkinOutlineColor(Skins skin) {
+    return skin == Skins::BlackCharacter ? kPaleOutline : kInk;
+}
+
+bool SkinWearsMask(Skins skin) {
+    return skin == Skins::Deadpool;
 }
 
 }  // namespace knot

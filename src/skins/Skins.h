@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace knot {
 
@@ -22,6 +24,13 @@ constexpr const char* ToString(Skins skin) {
             return "Deadpool";
     }
     return "Unknown";
+}
+
+// The skin with the enumeration name `name`, if there is one.
+constexpr std::optional<Skins> SkinNamed(std::string_view name) {
+    for (int32_t i = 0; i < kSkinCount; ++i)
+        if (name == ToString(static_cast<Skins>(i))) return static_cast<Skins>(i);
+    return std::nullopt;
 }
 
 }  // namespace knot
