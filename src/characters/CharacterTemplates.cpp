@@ -68,6 +68,13 @@ Palette PaletteOf(Look look) {
     }
 }
 
+std::vector<Vec2> BoyHairOutline() {
+    // A cap of hair over the brow.
+    return {{-0.27f, 0.02f}, {-0.25f, 0.14f}, {-0.17f, 0.24f}, {-0.05f, 0.29f}, {0.08f, 0.29f},
+            {0.2f, 0.24f},   {0.27f, 0.13f},  {0.28f, 0.02f},  {0.2f, 0.1f},    {0.1f, 0.07f},
+            {0.02f, 0.12f},  {-0.08f, 0.08f}, {-0.18f, 0.12f}};
+}
+
 namespace {
 
 SpriteRenderer* Picture(Transform& parent, const char* name, Sprite sprite, Color color, int order,
@@ -188,12 +195,7 @@ void Builder::HeadTop(const Limb& head) {
     Transform& t = head.go->transform();
     switch (setup_.look) {
         case Look::Boy: {
-            // A tousled cap of hair over the brow.
-            std::vector<Vec2> hair{{-0.27f, 0.02f}, {-0.25f, 0.14f}, {-0.17f, 0.24f}, {-0.05f, 0.29f},
-                                   {0.08f, 0.29f},  {0.2f, 0.24f},   {0.27f, 0.13f},  {0.28f, 0.02f},
-                                   {0.2f, 0.1f},    {0.1f, 0.07f},   {0.02f, 0.12f},  {-0.08f, 0.08f},
-                                   {-0.18f, 0.12f}};
-            Picture(t, "Hair", Sprite::Polygon(hair), pal_.hair, kHeadOrder + 1);
+            Picture(t, "Hair", Sprite::Polygon(BoyHairOutline()), pal_.hair, kHeadOrder + 1);
             break;
         }
         case Look::Girl: {

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 
@@ -29,6 +31,8 @@ struct Palette {
     Color skin, shirt, pants, shoes, hair, eyeWhite, pupil, mouth;
 };
 Palette PaletteOf(Look look);
+// The boy's tousled hair, about the centre of his head.
+std::vector<Vec2> BoyHairOutline();
 
 struct CharacterSetup {
     Look look = Look::Boy;

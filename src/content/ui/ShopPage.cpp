@@ -84,11 +84,8 @@ void Figure(Transform& stage, Skins skin) {
                   at(head + Vec2{0.13f * s, 0.035f}), Vec2{0.28f, 0.2f} * k, line, 0);
         }
     } else {
-        std::vector<Vec2> hair{{-0.27f, 0.02f}, {-0.25f, 0.14f}, {-0.17f, 0.24f}, {-0.05f, 0.29f},
-                               {0.08f, 0.29f},  {0.2f, 0.24f},   {0.27f, 0.13f},  {0.28f, 0.02f},
-                               {0.2f, 0.1f},    {0.1f, 0.07f},   {0.02f, 0.12f},  {-0.08f, 0.08f},
-                               {-0.18f, 0.12f}};
-        part("Hair", Sprite::Polygon(std::move(hair)), "Hair", head + Vec2{0.005f, 0.155f}, {0.55f, 0.27f});
+        part("Hair", Sprite::Polygon(CharacterTemplates::BoyHairOutline()), "Hair",
+             head + Vec2{0.005f, 0.155f}, {0.55f, 0.27f});
     }
     for (float side : {-1.0f, 1.0f}) {
         part("Eye", Sprite::Circle(1), "Eye", head + Vec2{0.105f * side, 0.04f}, {0.165f, 0.165f}, 3);
