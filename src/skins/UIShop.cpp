@@ -3,12 +3,18 @@
 #include "flow/GameManager.h"
 #include "services/AnalyticsEvents.h"
 #include "ui/TextBoxLerpValue.h"
+#include "ui/UIMainMenuManager.h"
 
 namespace knot {
 
 void UIShop::Awake() {
     UIPage::Awake();
     Instance = this;
+}
+
+void UIShop::Start() {
+    UIMainMenuManager* menu = UIMainMenuManager::Instance.get();
+    if (menu && !menu->uiShop) menu->uiShop = this;
 }
 
 void UIShop::ShowHide(bool show) {

@@ -15,6 +15,9 @@ class UIShop : public UIPage {
     Ref<TextBoxLerpValue> MoneybartextShop;
 
     void Awake() override;
+    // Becomes the menu's shop page, which the menu closes when a level starts
+    // or the main menu opens, unless the layout named another.
+    void Start() override;
     // Every opening is reported; closing also closes the not-enough-money
     // message. Either way the counter shows the coins at once.
     void ShowHide(bool show) override;
