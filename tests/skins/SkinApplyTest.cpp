@@ -273,6 +273,25 @@ TEST_F(SkinApply, LayoutMistakesAreReportedAndTheComponentGoesOn) {
     EXPECT_EQ(log.errors(), 2);
 }
 
+// As the scripted first level does for one skin: a character left disabled
+// is dressed at the moment it is enabled, and from then on with every change.
+TEST_F(SkinApply, ACharacterEnabledLateIsDressedThen) {
+    CharSkinC* c = Make<CharSkinC>([&](CharSkinC& c) {
+        c.SetEnabled(false);
+        c.charSkinInfos.push_back(Entry(Skins::Default));
+        c.charSkinInfos.push_back(Entry(Skins::WhiteCharacter, {{head, false, {}, true, kRed}}));
+    });
+    Frames(2);
+    Wear(Skins::WhiteCharacter);
+    EXPECT_EQ(head->color, kPink);
+    EXPECT_TRUE(calls.empty());
+    c->SetEnabled(true);
+    EXPECT_EQ(head->color, kRed);
+    Frames(1);
+    Wear(Skins::Default);
+    EXPECT_EQ(head->color, kPink);
+}
+
 TEST_F(SkinApply, WithoutAManagerNothingIsAppliedOrRegistered) {
     DestroyImmediate(&manager->gameObject());
     Character();
