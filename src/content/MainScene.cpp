@@ -2,8 +2,8 @@
 
 #include "content/Environment.h"
 #include "content/SkinLooks.h"
-#include "content/ui/ShopPage.h"
 #include "content/Sounds.h"
+#include "content/ui/ShopPage.h"
 
 #include "audio/SoundObj.h"
 #include "characters/CharacterTemplates.h"
