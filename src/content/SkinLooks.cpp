@@ -113,6 +113,9 @@ Palette Black(Look look) {
 }
 
 constexpr Color kSuitRed{0.8f, 0.1f, 0.12f};
+// The sword hilts over the shoulders, leaning out beside the head, from the chest's centre.
+constexpr Vec2 kHiltAt{0.32f, 0.45f}, kHiltSize{0.06f, 0.3f};
+constexpr float kHiltLean = 26;
 constexpr Color kSuitBlack{0.14f, 0.12f, 0.13f};
 
 // A red costume with black gloves and boots; the mask is the red head with
@@ -243,8 +246,8 @@ std::vector<Ref<GameObject>> CostumeExtras(GameObject& body) {
         for (int side = -1; side <= 1; side += 2) {
             float s = static_cast<float>(side);
             SpriteRenderer* hilt =
-                Extra(swords, "Hilt", Sprite::Capsule({0.055f, 0.3f}).WithOutline(0.02f, kInk), kSuitBlack,
-                      kChestOrder - 2, {0.31f * s, 0.42f}, -22 * s);
+                Extra(swords, "Hilt", Sprite::Capsule(kHiltSize).WithOutline(0.02f, kInk), kSuitBlack,
+                      kChestOrder - 2, {kHiltAt.x * s, kHiltAt.y}, -kHiltLean * s);
             Extra(hilt->transform(), "Guard",
                   Sprite::RoundedBox({0.15f, 0.04f}, 0.015f).WithOutline(0.015f, kInk), {0.62f, 0.64f, 0.7f},
                   kChestOrder - 1, {0, -0.1f});

@@ -1,5 +1,6 @@
 #include "content/ui/ShopPage.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,12 @@ void Figure(Transform& stage, Skins skin) {
         for (float side : {-1.0f, 1.0f}) {
             // The costume's black pieces are the colour of its black belt.
             part("Panel", Sprite::Capsule({1, 1}), "Pelvis", {0.145f * side, 0.31f}, {0.075f, 0.42f}, 0);
-            part("Hilt", Sprite::Capsule({1, 1}), "Pelvis", {0.31f * side, 0.68f}, {0.055f, 0.3f}, 3);
+            // A sword hilt over each shoulder, leaning out behind the head.
+            const Vec2 dir{0.44f * side, 0.9f}, across{0.9f * 0.03f, -0.44f * 0.03f * side};
+            const Vec2 mid{0.32f * side, 0.78f}, top = mid + dir * 0.15f, low = mid - dir * 0.15f;
+            std::vector<Vec2> bar{low - across, low + across, top + across, top - across};
+            Shape(stage, "Hilt", Sprite::Polygon(bar), SkinPartColor(skin, "Pelvis"), at(mid),
+                  Vec2{std::abs(top.x - low.x) + 0.06f, top.y - low.y + 0.03f} * k, line, 3);
         }
     } else {
         part("Stripe", Sprite::Box({1, 1}), "Stripe", {0, 0.35f}, {0.34f, 0.07f}, 0);
