@@ -75,6 +75,18 @@ TEST_F(SkinCatalogue, ADamagedRecordIsReportedAndReplacedWithoutLosingTheOtherSa
     EXPECT_EQ(other.value().Money, 750);
 }
 
+// A record that lost Default (written by hand, or by an old build) would
+// offer the built look for sale; Default is owned again and the rest kept.
+TEST_F(SkinCatalogue, ARecordWithoutDefaultOwnsItAgain) {
+    engine.reset();
+    ASSERT_TRUE(WriteSkinsFile(data.path() / "Skins.dat", {{Skins::Deadpool}, Skins::Deadpool}));
+    LogCapture log;
+    Boot();
+    EXPECT_TRUE(log.Contains("does not own Default")) << log.text();
+    EXPECT_EQ(skins().skinSaveInfos.SkinsBought, (std::vector<Skins>{Skins::Default, Skins::Deadpool}));
+    EXPECT_EQ(skins().GetCurrentSkin(), Skins::Deadpool);
+}
+
 // The creative cycle steps through every skin, saves each and dresses the
 // loaded level at once; outside the creative version it does nothing.
 TEST_F(SkinCatalogue, TheCreativeCycleDressesTheLevelAtOnce) {
