@@ -1,5 +1,6 @@
 #include "content/Game.h"
 
+#include "content/Autoplay.h"
 #include "content/DevDirector.h"
 #include "content/MainScene.h"
 #include "engine/core/Engine.h"
@@ -16,6 +17,7 @@ void RegisterGameScenes(Engine& engine, const GameOptions& options) {
          [options](Scene& scene) {
              BuildMainScene(scene);
              AddDevDirector(options);
+             AddAutoplay(options);
          }},
         {"content/scenes/TimeTest.json", BuildTimeTestScene},
     });
