@@ -11,14 +11,17 @@
 
 namespace knot {
 
+BuildScene MainSceneEntry(const GameOptions& options) {
+    return {"content/scenes/MainScene.json", [options](Scene& scene) {
+                BuildMainScene(scene);
+                AddDevDirector(options);
+                AddAutoplay(options);
+            }};
+}
+
 void RegisterGameScenes(Engine& engine, const GameOptions& options) {
     engine.sceneManager().SetBuildList({
-        {"content/scenes/MainScene.json",
-         [options](Scene& scene) {
-             BuildMainScene(scene);
-             AddDevDirector(options);
-             AddAutoplay(options);
-         }},
+        MainSceneEntry(options),
         {"content/scenes/TimeTest.json", BuildTimeTestScene},
     });
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/SceneManager.h"
+
 namespace knot {
 
 class Engine;
@@ -25,6 +27,10 @@ struct GameOptions {
     bool tap = false;   // --tap: press the tap-to-start of the first level when it shows
     AutoplayMode autoplay = AutoplayMode::None;  // --autoplay MODE
 };
+
+// The main scene's entry of the build list, with the developer aids that the
+// options ask for; tools and tests put it before levels of their own.
+BuildScene MainSceneEntry(const GameOptions& options);
 
 // Fills the engine's build list with the game's scenes, in build order.
 void RegisterGameScenes(Engine& engine, const GameOptions& options = {});
