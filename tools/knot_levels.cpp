@@ -1,18 +1,8 @@
 // knot-levels: plays the game's levels headless and says which ones work.
 //   knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S]
 //   knot-levels list
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -25,10 +15,9 @@
 
 #include "content/Game.h"
 #include "content/LevelCheck.h"
+#include "content/LevelCheckRunner.h"
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
-
-extern char** environ;
 
 namespace {
 
@@ -133,155 +122,6 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
     return std::nullopt;
 }
 
-// One level's check in a child process of this tool: a crash or a hang there
-// fails that level and nothing else.
-struct Child {
-    std::string scene;
-    pid_t pid = -1;
-    int out = -1, err = -1;
-    std::string outText, errText;
-    std::chrono::steady_clock::time_point started;
-    bool killed = false;
-};
-
-bool Spawn(const std::filesystem::path& self, Child& c, const std::string& tag, bool verbose) {
-    int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0) return false;
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        ::close(outPipe[0]);
-        ::close(outPipe[1]);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    std::vector<std::string> words = {self.string(), "check", "--level", tag, "--json", "--jobs", "1"};
-    if (verbose) words.push_back("--verbose");
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&c.pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    if (rc != 0) {
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
-        c.pid = -1;
-        return false;
-    }
-    c.out = outPipe[0];
-    c.err = errPipe[0];
-    c.started = std::chrono::steady_clock::now();
-    return true;
-}
-
-// The last lines of a child's stderr, for a report of how it ended.
-std::vector<std::string> LastLines(const std::string& text, std::size_t count) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    if (lines.size() > count) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
-    return lines;
-}
-
-knot::LevelCheckResult Collect(Child& c, int status, int timeout) {
-    // The child's verdict is the last JSON line it printed.
-    std::optional<knot::LevelCheckResult> parsed;
-    for (const std::string& line : LastLines(c.outText, 1)) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_discarded()) parsed = knot::LevelCheckResult::FromJson(j);
-    }
-    if (parsed && parsed->level == c.scene && !c.killed && WIFEXITED(status)) return *parsed;
-    std::string why;
-    if (c.killed)
-        why = "took more than " + std::to_string(timeout) + " s; stopped";
-    else if (WIFSIGNALED(status))
-        why = "the check crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-    else
-        why = "the check ended with status " + std::to_string(WEXITSTATUS(status)) + " and no result";
-    knot::LevelCheckResult r = knot::FailedCheck(c.scene, why);
-    r.tips.errors = LastLines(c.errText, 5);
-    return r;
-}
-
-// Reads what is there; false at the end of the stream.
-bool Drain(int& fd, std::string& into) {
-    if (fd < 0) return false;
-    char buf[4096];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-        into.append(buf, static_cast<std::size_t>(n));
-        return true;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    ::close(fd);
-    fd = -1;
-    return false;
-}
-
-std::map<std::string, knot::LevelCheckResult> RunChildren(const std::vector<std::string>& scenes,
-                                                          const Args& a) {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::map<std::string, knot::LevelCheckResult> results;
-    if (ec) {
-        for (const std::string& s : scenes)
-            results[s] = knot::FailedCheck(s, "cannot find this program to run the check: " + ec.message());
-        return results;
-    }
-    std::deque<std::string> waiting(scenes.begin(), scenes.end());
-    std::vector<Child> running;
-    while (!waiting.empty() || !running.empty()) {
-        while (!waiting.empty() && static_cast<int>(running.size()) < a.jobs) {
-            Child c;
-            c.scene = waiting.front();
-            waiting.pop_front();
-            if (!Spawn(self, c, knot::GameManager::TagOf(c.scene), a.verbose))
-                results[c.scene] = knot::FailedCheck(c.scene, "could not start the check");
-            else
-                running.push_back(std::move(c));
-        }
-        std::vector<pollfd> fds;
-        for (Child& c : running) {
-            if (c.out >= 0) fds.push_back({c.out, POLLIN, 0});
-            if (c.err >= 0) fds.push_back({c.err, POLLIN, 0});
-        }
-        if (!fds.empty()) ::poll(fds.data(), fds.size(), 100);
-        for (const pollfd& p : fds) {
-            if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            for (Child& c : running) {
-                if (c.out == p.fd) Drain(c.out, c.outText);
-                if (c.err == p.fd) Drain(c.err, c.errText);
-            }
-        }
-        const auto now = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < running.size();) {
-            Child& c = running[i];
-            if (!c.killed && now - c.started > std::chrono::seconds(a.timeout)) {
-                ::kill(c.pid, SIGKILL);
-                c.killed = true;
-            }
-            int status = 0;
-            // Its streams end when it does (or when it is killed); then it is reaped.
-            if (c.out >= 0 || c.err >= 0 || ::waitpid(c.pid, &status, c.killed ? 0 : WNOHANG) == 0) {
-                ++i;
-                continue;
-            }
-            results[c.scene] = Collect(c, status, a.timeout);
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-    return results;
-}
-
 const char* Word(const knot::LevelPlay& p, const char* good, const char* bad) {
     return p.passed ? good : bad;
 }
@@ -359,7 +199,21 @@ int main(int argc, char** argv) {
     if (toPlay.size() == 1 && args.jobs == 1) {
         results[toPlay.front()] = knot::CheckLevel(registrar, toPlay.front());
     } else {
-        results.merge(RunChildren(toPlay, args));
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) {
+            std::fprintf(stderr, "knot-levels: cannot find this program to run the checks: %s\n",
+                         ec.message().c_str());
+            return 1;
+        }
+        // Each child checks one level in-process and prints its line.
+        auto command = [&](const std::string& scene) {
+            std::vector<std::string> words = {
+                self.string(), "check", "--level", knot::GameManager::TagOf(scene), "--json", "--jobs", "1"};
+            if (args.verbose) words.push_back("--verbose");
+            return words;
+        };
+        results.merge(knot::RunChecksInChildren(toPlay, command, args.jobs, args.timeout));
     }
 
     std::vector<knot::LevelCheckResult> ordered;

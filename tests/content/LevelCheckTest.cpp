@@ -5,6 +5,7 @@
 
 #include "content/CodeLevels.h"
 #include "content/LevelCheck.h"
+#include "content/LevelCheckRunner.h"
 
 namespace knot::test {
 namespace {
@@ -74,6 +75,59 @@ TEST(LevelCheck, ItsJsonLineReadsBack) {
     EXPECT_FALSE(LevelCheckResult::FromJson(nlohmann::json::parse(R"({"tipsWin":true})")));
     EXPECT_FALSE(
         LevelCheckResult::FromJson(nlohmann::json::parse(R"({"level":"2-A","tips":{"problems":7}})")));
+}
+
+TEST(LevelCheckRunner, EachLevelIsJudgedInItsOwnProcessWhateverBecomesOfIt) {
+    const std::map<std::string, std::string> scripts = {
+        {"2-Fine",
+         R"(echo 'a log line'; echo '{"level":"2-Fine","tipsWin":true,"idleLose":true,"gameSeconds":7}')"},
+        {"3-Fails", R"(echo '{"level":"3-Fails","tipsWin":false,"idleLose":true,"gameSeconds":2}'; exit 1)"},
+        {"4-Crash", "echo 'segfault ahead' >&2; kill -SEGV $$"},
+        {"5-Hang", "exec sleep 30"},
+        {"6-Mute", "echo 'no level file' >&2; exit 3"},
+        {"7-Other", R"(echo '{"level":"9-Else","tipsWin":true,"idleLose":true}')"},
+    };
+    std::vector<std::string> scenes;
+    for (const auto& [scene, script] : scripts)
+        scenes.push_back(scene);
+    auto command = [&](const std::string& scene) {
+        return std::vector<std::string>{"/bin/sh", "-c", scripts.at(scene)};
+    };
+    auto results = RunChecksInChildren(scenes, command, 3, 1.5);
+    ASSERT_EQ(results.size(), scripts.size());
+
+    struct Expect {
+        const char* scene;
+        bool tips, idle;
+        const char* problem;
+        const char* error;
+    };
+    const Expect expects[] = {
+        {"2-Fine", true, true, "", ""},
+        {"3-Fails", false, true, "", ""},
+        {"4-Crash", false, false, "crashed (signal 11)", "segfault ahead"},
+        {"5-Hang", false, false, "took more than 1.5 s", ""},
+        {"6-Mute", false, false, "ended with status 3 and no result", "no level file"},
+        {"7-Other", false, false, "no result", ""},
+    };
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.scene);
+        const LevelCheckResult& r = results.at(e.scene);
+        EXPECT_EQ(r.level, e.scene);
+        EXPECT_EQ(r.tips.passed, e.tips);
+        EXPECT_EQ(r.idle.passed, e.idle);
+        if (*e.problem) {
+            EXPECT_TRUE(Mentions(r.tips.problems, e.problem)) << testing::PrintToString(r.tips.problems);
+        }
+        if (*e.error) {
+            EXPECT_TRUE(Mentions(r.tips.errors, e.error)) << testing::PrintToString(r.tips.errors);
+        }
+    }
+    EXPECT_EQ(results.at("2-Fine").ToJson()["gameSeconds"], 7);
+
+    auto missing = RunChecksInChildren(
+        {"2-Fine"}, [](const std::string&) { return std::vector<std::string>{"/no/such/program"}; }, 1, 5);
+    EXPECT_FALSE(missing.at("2-Fine").passed());
 }
 
 }  // namespace
