@@ -137,9 +137,12 @@ void PrintTable(const std::vector<knot::LevelCheckResult>& results) {
                     Word(r.tips, "won", "FAIL"), Word(r.idle, "lost", "FAIL"),
                     r.tips.totalGameSeconds + r.idle.totalGameSeconds);
         if (!r.passed()) ++failed;
+        // A level that failed as a whole (it crashed, say) says so once.
+        const bool same = !r.tips.passed && !r.idle.passed && r.tips.problems == r.idle.problems &&
+                          r.tips.errors == r.idle.errors;
         for (const auto* play : {&r.tips, &r.idle}) {
-            const char* name = play == &r.tips ? "tips" : "idle";
-            if (play->passed) continue;
+            if (play->passed || (same && play == &r.idle)) continue;
+            const char* name = same ? "level" : play == &r.tips ? "tips" : "idle";
             for (const std::string& p : play->problems)
                 std::printf("    %s: %s\n", name, p.c_str());
             for (const std::string& e : play->errors)

@@ -92,12 +92,14 @@ void Drain(int& fd, std::string& into) {
 }
 
 LevelCheckResult Collect(const Child& c, int status, double timeoutSeconds) {
+    // Its verdict is its line for this scene; it may report others too (a scene whose tag it shares).
     std::optional<LevelCheckResult> parsed;
-    for (const std::string& line : LastLines(c.outText, 1)) {
+    for (const std::string& line : LastLines(c.outText, std::string::npos)) {
         auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_discarded()) parsed = LevelCheckResult::FromJson(j);
+        if (j.is_discarded()) continue;
+        if (auto r = LevelCheckResult::FromJson(j); r && r->level == c.scene) parsed = std::move(r);
     }
-    if (!c.killed && WIFEXITED(status) && parsed && parsed->level == c.scene) return *parsed;
+    if (!c.killed && WIFEXITED(status) && parsed) return *parsed;
     std::string why;
     if (c.killed) {
         char text[64];
@@ -109,7 +111,7 @@ LevelCheckResult Collect(const Child& c, int status, double timeoutSeconds) {
         why = "the check ended with status " + std::to_string(WEXITSTATUS(status)) + " and no result";
     }
     LevelCheckResult r = FailedCheck(c.scene, why);
-    r.tips.errors = LastLines(c.errText, 5);
+    r.tips.errors = r.idle.errors = LastLines(c.errText, 5);
     return r;
 }
 
