@@ -125,6 +125,9 @@ class PlayWatch {
         return true;
     }
 
+    // The autoplay took this level on once its drawing phase began.
+    bool drawingBegan() const { return drawingFrom_ >= 0; }
+
   private:
     LevelManager* Ours() const {
         LevelManager* lm = LevelManager::Instance.get();
@@ -157,12 +160,15 @@ class PlayWatch {
     double normalFrom_ = -1;
 };
 
-void Judge(LevelPlay& play, AutoplayMode mode) {
+// `tipsDrawn`: every tip rope was drawn as it is hinted (tips play only).
+void Judge(LevelPlay& play, AutoplayMode mode, bool tipsDrawn) {
     if (!play.verdict) return;
     const std::string after = " after " + Seconds(play.gameSeconds) + " of game time";
     if (mode == AutoplayMode::Tips) {
-        play.passed = *play.verdict == GameStates::Win;
-        if (!play.passed) play.problems.insert(play.problems.begin(), "lost" + after);
+        const bool won = *play.verdict == GameStates::Win;
+        // Won some other way, the level still hints ropes a player cannot make.
+        play.passed = won && tipsDrawn;
+        if (!won) play.problems.insert(play.problems.begin(), "lost" + after);
     } else {
         play.passed = *play.verdict == GameStates::Lose;
         if (!play.passed) play.problems.insert(play.problems.begin(), "won with no rope drawn" + after);
@@ -207,6 +213,7 @@ std::vector<std::string> LevelSceneNames(const SceneRegistrar& registrar) {
 LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneName, AutoplayMode mode,
                     const LevelCheckLimits& limits) {
     LevelPlay out;
+    bool tipsDrawn = false;
     try {
         ScratchFolder data;
         ErrorTrap trap(out.errors);
@@ -229,12 +236,18 @@ LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneNam
             engine.RunFrame(kFrame);
         } while (watch.AfterFrame());
         out.totalGameSeconds = Time::time;
-        if (Autoplay* ap = Autoplay::Instance.get())
+        if (Autoplay* ap = Autoplay::Instance.get()) {
             out.problems.insert(out.problems.end(), ap->problems.begin(), ap->problems.end());
+            tipsDrawn = watch.drawingBegan() && ap->finished && ap->problems.empty();
+            if (mode == AutoplayMode::Tips && out.verdict == GameStates::Win && !tipsDrawn &&
+                ap->problems.empty())
+                out.problems.push_back(watch.drawingBegan() ? "won before its tip ropes were all drawn"
+                                                            : "won before its drawing phase began");
+        }
     } catch (const std::exception& e) {
         out.problems.push_back(std::string("the play stopped: ") + e.what());
     }
-    Judge(out, mode);
+    Judge(out, mode, tipsDrawn);
     return out;
 }
 

@@ -27,6 +27,7 @@ struct HangLevel {
     int ropeCount = 2;
     std::vector<std::pair<int, int>> tips{{0, 2}, {1, 3}};
     bool floor = false;  // a floor under him instead of the fire: nothing can hurt him
+    Vec2 leftNail{-1.4f, 3.6f};
 
     SceneBuilder Builder() const {
         return [setup = *this](Scene&) {
@@ -43,7 +44,7 @@ struct HangLevel {
             lm->CurrentRopeManager = rm;
 
             CharacterC* boy = CharacterTemplates::CreateCharacter({CharacterTemplates::Look::Boy, {0, 1}});
-            Connectable* knobs[] = {RopeTemplates::CreateNail({-1.4f, 3.6f}),
+            Connectable* knobs[] = {RopeTemplates::CreateNail(setup.leftNail),
                                     RopeTemplates::CreateNail({1.4f, 3.6f}), boy->leftHandCon.get(),
                                     boy->rightHandCon.get()};
             for (auto [from, to] : setup.tips)
