@@ -11,7 +11,6 @@
 
 namespace knot {
 
-class Connectable;
 class LevelManager;
 
 // Plays each level once its drawing phase begins: with `Tips` it draws the
@@ -26,7 +25,7 @@ class Autoplay : public Component {
     AutoplayMode mode = AutoplayMode::Tips;
     int dragFrames = 6;     // frames between the press and the release
     int triesPerRope = 3;   // strokes per rope before it counts as failed
-    int settleFrames = 30;  // frames the level gets to take a stroke before the next try
+    int settleFrames = 30;  // frames of rest after a stroke that made no rope
 
     // The play of the current level, for tools and tests.
     Ref<LevelManager> level;            // the level being played; none before the first drawing phase
@@ -52,7 +51,6 @@ class Autoplay : public Component {
 
     void Begin(LevelManager& lm);
     Sequence drawTips(Ref<LevelManager> lm);
-    Sequence stroke(Ref<LevelManager> lm, Ref<Connectable> from, Ref<Connectable> to);
     void Install();
     void Uninstall();
     void Problem(std::string line);

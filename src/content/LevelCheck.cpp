@@ -22,6 +22,8 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr std::size_t kErrorsKept = 5;
 // Frames a finished autoplay may leave the level waiting for ropes before it counts as stuck.
 constexpr int kStuckFrames = 60;
+// Frames a requested level scene may take to appear with its manager.
+constexpr int kLoadingFrames = 60;
 
 // A fresh data folder per play, so no save of one play reaches another.
 class ScratchFolder {
@@ -91,7 +93,14 @@ class PlayWatch {
         LevelManager* lm = Ours();
         if (GameManager::currentLevelSceneName == scene_) requested_ = true;
         if (!lm) return Loading();
+        if (lm != seen_.get()) {
+            // A fresh load of the level (the launch's own, then the jump's): its play starts over.
+            seen_ = lm;
+            drawingFrom_ = normalFrom_ = -1;
+            stuck_ = 0;
+        }
         out_.loaded = true;
+        sinceRequested_ = 0;
         Autoplay* ap = Autoplay::Instance.get();
         if (ap && ap->level.get() == lm && drawingFrom_ < 0) drawingFrom_ = Time::time;
         if (normalFrom_ < 0 && lm->LevelState() == LevelStates::PlayingNormalTime) normalFrom_ = Time::time;
@@ -137,13 +146,12 @@ class PlayWatch {
     }
 
     bool Loading() {
-        if (out_.loaded) {
-            out_.problems.push_back("the level went away before it was judged");
-            return false;
-        }
-        // Once asked for, a level scene is built in the next frame; one without its manager is broken.
-        if (requested_ ? ++sinceRequested_ > 60 : out_.frames >= limits_.loadFrames) {
-            out_.problems.push_back("the level did not load");
+        // Once asked for, a level scene is built in the next frame or two; one
+        // without its manager is broken. A level that goes away may come back
+        // (the jump to a level the launch had loaded reloads it) in as long.
+        if (requested_ ? ++sinceRequested_ > kLoadingFrames : out_.frames >= limits_.loadFrames) {
+            out_.problems.push_back(out_.loaded ? "the level went away before it was judged"
+                                                : "the level did not load");
             return false;
         }
         return true;
@@ -153,6 +161,7 @@ class PlayWatch {
     AutoplayMode mode_;
     const LevelCheckLimits& limits_;
     LevelPlay& out_;
+    Ref<LevelManager> seen_;
     bool requested_ = false;
     int sinceRequested_ = 0;
     int stuck_ = 0;

@@ -24,6 +24,7 @@ TEST(LevelCheck, JudgesEachLevelByItsTipsAndByDoingNothing) {
         const char* idleProblem;
     };
     const Case cases[] = {
+        {"1-Launch", HangLevel{}.Builder(), true, true, "", ""},  // the level the game opens with, then again
         {"2-Hang", HangLevel{}.Builder(), true, true, "", ""},
         {"3-WrongTip", HangLevel{.ropeCount = 1, .tips = {{0, 1}}}.Builder(), false, true, "lost after", ""},
         {"4-Safe", HangLevel{.ropeCount = 1, .tips = {{0, 1}}, .floor = true}.Builder(), true, false, "",
