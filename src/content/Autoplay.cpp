@@ -52,18 +52,6 @@ std::optional<AutoplayMode> ParseAutoplayMode(std::string_view word) {
     return std::nullopt;
 }
 
-const char* ToString(AutoplayMode mode) {
-    switch (mode) {
-        case AutoplayMode::Tips:
-            return "tips";
-        case AutoplayMode::Idle:
-            return "idle";
-        case AutoplayMode::None:
-            break;
-    }
-    return "none";
-}
-
 void Autoplay::StrokeInput::Poll(std::vector<InputEvent>& out) {
     if (next) {
         std::vector<InputEvent> theirs;

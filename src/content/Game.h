@@ -19,7 +19,6 @@ enum class AutoplayMode {
 };
 // "tips" or "idle"; nothing for any other word.
 std::optional<AutoplayMode> ParseAutoplayMode(std::string_view word);
-const char* ToString(AutoplayMode mode);
 
 // Developer aids from the command line.
 struct GameOptions {
