@@ -4,11 +4,15 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/gui/EventSystem.h"
+#include "engine/gui/Graphic.h"
+#include "engine/gui/Selectable.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "flow/LevelManager.h"
 #include "rope/Connectable.h"
+#include "rope/RopeInput.h"
 #include "rope/RopeManager.h"
 #include "services/AppOpenAdManager.h"
 #include "services/MaxMeditation.h"
@@ -42,6 +46,27 @@ std::optional<Vec2> ScreenPoint(const Connectable& con) {
         p.y > static_cast<float>(Screen::height))
         return std::nullopt;
     return p;
+}
+
+// The interface element a press lands on, by the name a designer knows it by:
+// the control it belongs to, else the topmost graphic.
+std::string InterfaceName(Vec2 screen) {
+    std::vector<Graphic*> over = EventSystem::RaycastAll(screen);
+    if (over.empty()) return "";
+    for (Transform* t = &over.front()->transform(); t; t = t->parent())
+        if (t->gameObject().GetComponent<Selectable>()) return t->gameObject().name;
+    return over.front()->gameObject().name;
+}
+
+// What kept a press on the knob from starting a rope, as a level designer would want it said.
+std::string WhyNoStart(const Connectable& knob, Vec2 screen) {
+    if (RopeInput::PointerOverUI()) {
+        const std::string name = InterfaceName(screen);
+        return "the interface covers it" + (name.empty() ? "" : " ('" + name + "')");
+    }
+    if (!knob.gameObject().activeInHierarchy()) return "the knob is hidden";
+    if (knob.UsedUp) return "the knob already holds a rope";
+    return "a press there finds no knob";
 }
 
 }  // namespace
@@ -171,6 +196,8 @@ Sequence Autoplay::drawTips(Ref<LevelManager> lm) {
             Press(*from);
             co_await NextFrame{};  // the press reached the rope manager in this frame
             const Ref<Connectable> picked = rm ? rm->startConnectable : Ref<Connectable>{};
+            // Asked now, while the pointer is still where the press was.
+            const std::string noStart = picked || !start ? "" : WhyNoStart(*start, *from);
             for (int k = 1; k <= dragFrames && start && end; ++k) {
                 std::optional<Vec2> p = ScreenPoint(*start), q = ScreenPoint(*end);
                 if (p && q)
@@ -192,7 +219,7 @@ Sequence Autoplay::drawTips(Ref<LevelManager> lm) {
                 break;
             }
             why = picked ? "the release made no rope (no free knob with a clear path there)"
-                         : "the press started no rope (no free knob there, or the interface covers it)";
+                         : "the press started no rope: " + (noStart.empty() ? "the knob is gone" : noStart);
             for (int k = 0; k < settleFrames && lm; ++k)
                 co_await NextFrame{};
         }

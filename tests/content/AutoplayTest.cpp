@@ -14,7 +14,6 @@
 #include "engine/platform/Input.h"
 #include "flow/GameManager.h"
 #include "rope/Rope.h"
-#include "rope/RopeInput.h"
 #include "support/EngineFixture.h"
 
 namespace knot::test {
@@ -81,17 +80,18 @@ TEST_F(AutoplayRun, DrawsEachTipRopeWithThePointerAndWinsTheLevel) {
     EXPECT_TRUE(events.count("Lv_2_w"));
 }
 
-TEST_F(AutoplayRun, AnInterfaceOverTheKnobsStopsItAsItWouldStopAPlayer) {
-    Boot({}, AutoplayMode::Tips);
-    RopeInput::IsPointerOverUIObject = [] { return true; };
+TEST_F(AutoplayRun, AButtonOverAKnobStopsItAsItWouldStopAPlayerAndIsNamed) {
+    Boot({.buttonOverLeftNail = true}, AutoplayMode::Tips);
     ASSERT_LT(FramesUntil([&] { return Autoplay::Instance && autoplay().finished; }), 60 * 30);
-    EXPECT_EQ(autoplay().ropesDrawn, 0);
-    ASSERT_EQ(autoplay().problems.size(), 2u);
-    EXPECT_NE(autoplay().problems[0].find("the press started no rope"), std::string::npos)
+    EXPECT_EQ(autoplay().ropesDrawn, 1) << "the other rope is drawn";
+    ASSERT_EQ(autoplay().problems.size(), 1u);
+    EXPECT_NE(autoplay().problems[0].find("tip rope 1 ('Nail' to 'LowerArmLeft'): the press started no rope: "
+                                          "the interface covers it ('Reset')"),
+              std::string::npos)
         << autoplay().problems[0];
-    EXPECT_TRUE(FindObjectsOfType<Rope>().empty());
+    EXPECT_EQ(FindObjectsOfType<Rope>().size(), 1u);
     EXPECT_EQ(LevelManager::Instance->LevelState(), LevelStates::PlayingSuperSlowTime)
-        << "still waiting for ropes";
+        << "still waiting for a rope";
     EXPECT_FALSE(Input::GetMouseButton(0)) << "no press is left held";
 }
 

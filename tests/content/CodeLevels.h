@@ -11,6 +11,11 @@
 #include "content/LevelCheck.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/CanvasScaler.h"
+#include "engine/gui/Image.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "flow/LevelManager.h"
@@ -28,6 +33,7 @@ struct HangLevel {
     std::vector<std::pair<int, int>> tips{{0, 2}, {1, 3}};
     bool floor = false;  // a floor under him instead of the fire: nothing can hurt him
     Vec2 leftNail{-1.4f, 3.6f};
+    bool buttonOverLeftNail = false;  // a level button named "Reset" over the left nail
 
     SceneBuilder Builder() const {
         return [setup = *this](Scene&) {
@@ -49,6 +55,23 @@ struct HangLevel {
                                     boy->rightHandCon.get()};
             for (auto [from, to] : setup.tips)
                 lm->TipRopes.push_back({knobs[from], knobs[to]});
+            if (setup.buttonOverLeftNail) {
+                auto* canvasObject = GameObject::Create("Hud");
+                canvasObject->AddComponent<CanvasScaler>();
+                canvasObject->AddComponent<Canvas>();
+                auto* reset = GameObject::Create("Reset", &canvasObject->transform());
+                auto* rect = reset->AddComponent<RectTransform>();
+                rect->anchorMin = rect->anchorMax = {0, 0};
+                rect->anchoredPosition =
+                    cam->WorldToScreenPoint(Vec3(setup.leftNail)).xy() * 2;  // 1080 x 1920 units
+                rect->sizeDelta = {120, 120};
+                reset->AddComponent<Button>();
+                auto* face = GameObject::Create("Face", &reset->transform());
+                auto* faceRect = face->AddComponent<RectTransform>();
+                faceRect->anchorMin = {0, 0};
+                faceRect->anchorMax = {1, 1};
+                face->AddComponent<Image>();
+            }
             if (setup.floor) {
                 GameObject* floor = GameObject::Create("Floor");
                 floor->transform().SetPosition({0, -0.6f, 0});
