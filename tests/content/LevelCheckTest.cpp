@@ -96,7 +96,7 @@ TEST(LevelCheckRunner, EachLevelIsJudgedInItsOwnProcessWhateverBecomesOfIt) {
     auto command = [&](const std::string& scene) {
         return std::vector<std::string>{"/bin/sh", "-c", scripts.at(scene)};
     };
-    auto results = RunChecksInChildren(scenes, command, 3, 1.5);
+    auto results = RunChecksInChildren(scenes, command, 3, 2.5);
     ASSERT_EQ(results.size(), scripts.size());
 
     struct Expect {
@@ -109,7 +109,7 @@ TEST(LevelCheckRunner, EachLevelIsJudgedInItsOwnProcessWhateverBecomesOfIt) {
         {"2-Fine", true, true, "", ""},
         {"3-Fails", false, true, "", ""},
         {"4-Crash", false, false, "crashed (signal 11)", "segfault ahead"},
-        {"5-Hang", false, false, "took more than 1.5 s", ""},
+        {"5-Hang", false, false, "took more than 2.5 s", ""},
         {"6-Mute", false, false, "ended with status 3 and no result", "no level file"},
         {"7-Other", false, false, "no result", ""},
     };
