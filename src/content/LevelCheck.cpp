@@ -184,9 +184,10 @@ void Judge(LevelPlay& play, AutoplayMode mode, bool tipsDrawn) {
     }
 }
 
-nlohmann::json PlayJson(const LevelPlay& p) {
-    nlohmann::json j = {{"passed", p.passed}, {"loaded", p.loaded}, {"seconds", Round(p.gameSeconds)}};
+nlohmann::ordered_json PlayJson(const LevelPlay& p) {
+    nlohmann::ordered_json j = {{"passed", p.passed}, {"loaded", p.loaded}};
     if (p.verdict) j["verdict"] = ToString(*p.verdict);
+    j["seconds"] = Round(p.gameSeconds);
     if (!p.problems.empty()) j["problems"] = p.problems;
     if (!p.errors.empty()) j["errors"] = p.errors;
     return j;
@@ -277,12 +278,15 @@ LevelCheckResult FailedCheck(const std::string& sceneName, const std::string& pr
     return r;
 }
 
-nlohmann::json LevelCheckResult::ToJson() const {
-    return {
-        {"level", level},          {"tipsWin", tips.passed},
-        {"idleLose", idle.passed}, {"gameSeconds", Round(tips.totalGameSeconds + idle.totalGameSeconds)},
-        {"tips", PlayJson(tips)},  {"idle", PlayJson(idle)},
-    };
+nlohmann::ordered_json LevelCheckResult::ToJson() const {
+    nlohmann::ordered_json j;
+    j["level"] = level;
+    j["tipsWin"] = tips.passed;
+    j["idleLose"] = idle.passed;
+    j["gameSeconds"] = Round(tips.totalGameSeconds + idle.totalGameSeconds);
+    j["tips"] = PlayJson(tips);
+    j["idle"] = PlayJson(idle);
+    return j;
 }
 
 std::optional<LevelCheckResult> LevelCheckResult::FromJson(const nlohmann::json& j) {

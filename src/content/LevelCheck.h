@@ -46,8 +46,8 @@ struct LevelCheckResult {
     LevelPlay idle;     // no rope drawn, normal time at once: must be lost in time
 
     bool passed() const { return tips.passed && idle.passed; }
-    // One line of `knot-levels check --json`.
-    nlohmann::json ToJson() const;
+    // One line of `knot-levels check --json`, its fields in a reader's order.
+    nlohmann::ordered_json ToJson() const;
     // Reads a line written by ToJson; none when it is not one.
     static std::optional<LevelCheckResult> FromJson(const nlohmann::json& j);
 };

@@ -66,7 +66,7 @@ TEST(LevelCheck, ItsJsonLineReadsBack) {
     r.tips.totalGameSeconds = 3.25;
     r.idle.passed = true;
     r.idle.verdict = GameStates::Lose;
-    const nlohmann::json line = r.ToJson();
+    const nlohmann::ordered_json line = r.ToJson();
     EXPECT_EQ(line["level"], "12-Name");
     EXPECT_EQ(line["tipsWin"], false);
     EXPECT_EQ(line["idleLose"], true);
