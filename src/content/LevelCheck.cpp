@@ -253,6 +253,8 @@ LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneNam
                 ap->problems.empty())
                 out.problems.push_back(watch.drawingBegan() ? "won before its tip ropes were all drawn"
                                                             : "won before its drawing phase began");
+        } else {
+            out.problems.push_back("no autoplay ran: the build list's main scene does not add one");
         }
     } catch (const std::exception& e) {
         out.problems.push_back(std::string("the play stopped: ") + e.what());
@@ -298,6 +300,7 @@ std::optional<LevelCheckResult> LevelCheckResult::FromJson(const nlohmann::json&
         if (j.contains("idle")) r.idle = PlayFromJson(j["idle"]);
         r.tips.passed = j.value("tipsWin", false);
         r.idle.passed = j.value("idleLose", false);
+        // The line keeps only the sum of both plays' game time.
         r.tips.totalGameSeconds = j.value("gameSeconds", 0.0);
         return r;
     } catch (const nlohmann::json::exception&) {
