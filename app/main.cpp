@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  --shot-at N     with --screenshot: write frame N instead of the last\n"
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
+    "  --autoplay MODE once a level's drawing phase begins: 'tips' draws its tip ropes with\n"
+    "                  the pointer; 'idle' draws none and lets the level play out\n"
     "  --skin NAME     wear the skin NAME (Default, WhiteCharacter, BlackCharacter, Deadpool) for this run,\n"
     "                  without saving it\n"
     "  --shop          open the skin shop once started\n"
@@ -105,6 +107,16 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.audioOut = std::string(*v);
         } else if (a == "--tap") {
             o.game.tap = true;
+        } else if (a == "--autoplay") {
+            auto v = value("--autoplay");
+            if (!v) return 2;
+            auto mode = knot::ParseAutoplayMode(*v);
+            if (!mode) {
+                std::fprintf(stderr, "knot-today: --autoplay takes 'tips' or 'idle', not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return 2;
+            }
+            o.game.autoplay = *mode;
         } else if (a == "--shop") {
             o.game.shop = true;
         } else if (a == "--skin") {
