@@ -164,12 +164,12 @@ GameObject* Smoke(Transform& env, const std::string& name, float x, Color color)
     ps->shapeWidth = 2.5f;
     ps->startSpeed = {0.25f, 0.6f};
     ps->startLifetime = {5, 8};
-    ps->startSize = {0.9f, 1.6f};
+    ps->startSize = {0.6f, 1.1f};
     ps->startColor = color;
     ps->startColorMax = {color.r * 0.85f, color.g * 0.85f, color.b * 0.85f, color.a * 0.7f};
     ps->endSizeFactor = 2.6f;
     ps->endAlphaFactor = 0;
-    ps->emissionRate = 2.2f;
+    ps->emissionRate = 7;
     ps->duration = 8;
     ps->prewarm = true;
     return &ps->gameObject();
@@ -276,7 +276,7 @@ EnvC* CreateEnvironment(const EnvSettings& settings, Transform* parent) {
     // The hazards are built standing, then moved under the environment so
     // they scale and hide with it.
     constexpr float kSpikeWidth = 0.3f;
-    Sharp* spikes = CharacterTemplates::CreateSpikes({settings.center.x, settings.center.y + kBottom + 0.12f},
+    Sharp* spikes = CharacterTemplates::CreateSpikes({settings.center.x, settings.center.y + kBottom + 0.3f},
                                                      static_cast<int>(kWidth / kSpikeWidth), true);
     spikes->gameObject().name = "GroundSpikes";
     spikes->transform().SetParent(&t, true);
@@ -288,8 +288,9 @@ EnvC* CreateEnvironment(const EnvSettings& settings, Transform* parent) {
     env->hellFire = &fire->gameObject();
 
     if (settings.smokes) {
-        env->smokes.push_back(Smoke(t, "SmokeLeft", -3.2f, {0.55f, 0.52f, 0.55f, 0.22f}));
-        env->smokes.push_back(Smoke(t, "SmokeRight", 3.4f, {0.55f, 0.52f, 0.55f, 0.18f}));
+        // Faint and many: overlapping wisps read as haze rather than bubbles.
+        env->smokes.push_back(Smoke(t, "SmokeLeft", -3.2f, {0.92f, 0.9f, 0.9f, 0.07f}));
+        env->smokes.push_back(Smoke(t, "SmokeRight", 3.4f, {0.92f, 0.9f, 0.9f, 0.06f}));
     }
 
     // A pure chroma green, under the level and over the rest of the backdrop.

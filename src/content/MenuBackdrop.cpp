@@ -39,6 +39,7 @@ SpriteRenderer* Picture(Transform& parent, const std::string& name, Sprite sprit
 // A light tumbling body with one round collider; the looks go on children.
 VelocityGen* Thrown(const std::string& name, float radius) {
     GameObject* go = GameObject::Create(name);
+    go->transform().SetLocalScale({1.5f, 1.5f, 1});  // read from across the room
     auto* rb = go->AddComponent<Rigidbody2D>();
     rb->SetMass(0.5f);
     // Drag keeps the arcs on screen: thrown up from below the sides, they
@@ -173,8 +174,8 @@ GameObject* CreateMenuBackdrop() {
     bg->leftSpawnOffset = {-1, -9};
     bg->topSpawnOffset = {0, 1};
     bg->spawnDelayRange = {0.5f, 1};
-    bg->minVelocity = 1.5f;
-    bg->maxVelocity = 5;
+    bg->minVelocity = 3;
+    bg->maxVelocity = 8;
     bg->minAngVelocity = -200;
     bg->maxAngVelocity = 200;
     bg->rain = rain;

@@ -1,5 +1,7 @@
 #include "flow/EnvC.h"
 
+#include <algorithm>
+
 #include "characters/CharacterC.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -82,8 +84,10 @@ void EnvC::SetUpWeather() {
     if (SpriteRenderer* sky = WeatherSky(weatherType)) {
         const float d = ButtonShade(weatherType);
         const Color c = sky->color;
+        // A colour stays a colour: the opaque sky's alpha plus 1 is just opaque.
+        auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
         if (UIGameHud* hud = UIGameHud::Instance.get())
-            hud->SetButtonColors({c.r + d, c.g + d, c.b + d, c.a + 1});
+            hud->SetButtonColors({unit(c.r + d), unit(c.g + d), unit(c.b + d), unit(c.a + 1)});
     }
     if (genClouds) {
         if (GameManager* gm = GameManager::Instance.get()) {
