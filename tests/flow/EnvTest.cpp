@@ -246,7 +246,7 @@ class EnvShot : public EnvTest {
     }
     Bitmap ShotOf(const std::string& name) {
         HideStandIns();
-        Frames(99);
+        Frames(139);  // into the drawing phase: the knobs show
         // Drawn once, at the end: rasterising every frame would only cost time.
         RenderSystem& render = engine->AddSystem(std::make_unique<RenderSystem>());
         Frames(1);
