@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -128,6 +129,21 @@ TEST_F(EnvTest, CloudsAndButtonTintPerWeather) {
         PlayLevel2();
         GameObject* group = made->WeatherGroup(c.weather);
         EXPECT_EQ(CloudsUnder(group), c.clouds);
+        // Scattered over the view from a unit below the lowest height to a unit above the top.
+        const float halfWidth = 8 * Camera::main()->aspect();
+        for (const Transform* t : group->transform().children()) {
+            auto* cloud = t->gameObject().GetComponent<SpriteRenderer>();
+            if (t->gameObject().name.rfind("Cloud", 0) != 0 || !cloud) continue;
+            const Vec3 p = t->position();
+            EXPECT_FLOAT_EQ(p.z, 110.1f);
+            EXPECT_LE(std::fabs(p.x), halfWidth + 1.001f);
+            EXPECT_GE(p.y, env.couldsGenBottomY - 1.001f);
+            EXPECT_LE(p.y, 9.001f);
+            EXPECT_FLOAT_EQ(t->localScale().x, 0.7f);
+            const float turn = t->localEulerAngles().z;
+            EXPECT_TRUE(turn == 0 || std::fabs(turn) == 180) << turn;  // turned over, or not
+            EXPECT_EQ(cloud->color, made->CloudColor(c.weather));
+        }
         ASSERT_EQ(hud->tints, 1);
         const Color sky = made->WeatherSky(c.weather)->color;
         EXPECT_NEAR(hud->tint.r, sky.r + c.shade, 1e-5);

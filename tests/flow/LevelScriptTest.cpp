@@ -11,6 +11,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/CameraFollow.h"
 #include "flow/FlowFixture.h"
 #include "flow/scripts/Level1000C.h"
 #include "flow/scripts/Level1002C.h"
@@ -66,6 +67,9 @@ class Level1Test : public LevelScriptTest {
                 script->rigids.push_back(rb);
             script->maxVelocityMag = 6;
             script->howto = GameObject::Create("HowTo");
+            auto* follow = lm.Camera_->gameObject().AddComponent<CameraFollow>();
+            follow->target = &boy->Ragdoll_->Pelvis->transform();
+            script->virtualCam = follow;
             lm1 = script;
         };
     }
@@ -94,6 +98,8 @@ TEST_F(Level1Test, TheFallTakesOverTimeAndEndsInTheDrawingPhase) {
     EXPECT_TRUE(tm().autoLerpToBase) << "handed back at phase 2";
     EXPECT_EQ(tm().GetBaseTimeScaleType(), TimeTypes::AlmostFreeze);
     EXPECT_TRUE(lm1->howto->activeSelf());
+    EXPECT_FALSE(lm1->virtualCam->enabled()) << "the camera stops following near the bottom";
+    EXPECT_NEAR(level()->Camera_->transform().position().y, -2, 1) << "it followed the fall down";
 
     // A replay in the same run: the 4 s are long past, so the drawing phase
     // comes as soon as the time scale drops below 0.001.
