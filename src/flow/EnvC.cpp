@@ -5,6 +5,7 @@
 #include "characters/CharacterC.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "flow/GameManager.h"
@@ -35,6 +36,12 @@ float ButtonShade(WeatherTypes w) {
             return 0.18f;
     }
     return 0;
+}
+
+bool IsWeather(WeatherTypes w) {
+    for (WeatherTypes known : kWeathers)
+        if (w == known) return true;
+    return false;
 }
 
 bool LevelHasBadGuy() {
@@ -77,6 +84,11 @@ void EnvC::Update() {
 }
 
 void EnvC::SetUpWeather() {
+    if (!IsWeather(weatherType)) {
+        Log::Error("EnvC '", gameObject().name, "': unknown weather ", static_cast<int>(weatherType),
+                   "; the level shows the sunny one");
+        weatherType = WeatherTypes::Sunny;
+    }
     for (WeatherTypes w : kWeathers)
         if (GameObject* g = WeatherGroup(w)) g->SetActive(false);
     GameObject* group = WeatherGroup(weatherType);
@@ -116,6 +128,10 @@ void EnvC::ShowHellFire(HellFireState h) {
         case HellFireState::HellFire_Spkies:
             SetShown(hellFire, true);
             SetShown(groundSpikes, true);
+            break;
+        default:
+            Log::Error("EnvC '", gameObject().name, "': unknown bottom hazard ", static_cast<int>(h),
+                       "; the hazard stays as it is");
             break;
     }
 }

@@ -10,6 +10,7 @@
 #include "characters/Ragdoll.h"
 #include "content/Environment.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Bitmap.h"
@@ -233,6 +234,21 @@ TEST_F(EnvTest, BottomHazardsKill) {
         EXPECT_EQ(death, c.death);
         EXPECT_EQ(gm().GameState(), GameStates::Lose);
     }
+}
+
+// A level file with a weather or hazard number the game does not know.
+TEST_F(EnvTest, UnknownWeatherAndHazardAreLoggedAndLeaveASaneLevel) {
+    LogCapture log;
+    env.weather = static_cast<WeatherTypes>(9);
+    env.useCustomSpikesHellFire = true;
+    env.customHellFireState = static_cast<HellFireState>(5);
+    PlayLevel2();
+    EXPECT_TRUE(log.Contains("unknown weather 9"));
+    EXPECT_TRUE(log.Contains("unknown bottom hazard 5"));
+    EXPECT_TRUE(log.Contains("'Environment'"));
+    EXPECT_EQ(made->WeatherType(), WeatherTypes::Sunny);
+    EXPECT_EQ(ShownGroups(), 1);
+    EXPECT_TRUE(Shown(made->groundSpikes)) << "the default hazard stays";
 }
 
 // Headless pictures of the four weathers, checked at a few points.
