@@ -94,6 +94,7 @@ TEST_F(Level1Test, TheFallTakesOverTimeAndEndsInTheDrawingPhase) {
         1500);
     ASSERT_LT(n, 1500);
     EXPECT_GT(Time::time - gm().mainSceneLoadTime, 4);
+    EXPECT_EQ(gm().GameState(), GameStates::Playing) << "not judged before a rope is drawn";
     EXPECT_LT(Time::timeScale, 0.001);
     EXPECT_TRUE(tm().autoLerpToBase) << "handed back at phase 2";
     EXPECT_EQ(tm().GetBaseTimeScaleType(), TimeTypes::AlmostFreeze);
