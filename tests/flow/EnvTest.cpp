@@ -306,20 +306,34 @@ TEST_F(EnvShot, FourWeathers) {
         Scene(c.demon);
         PlayLevel2();
         Bitmap shot = ShotOf(c.name);
-        const Color32 top = At(shot, {-3.5f, 7.6f});
+        // Clouds drift anywhere: judge the sky by the average of the top
+        // quarter of the view.
+        int r = 0, g = 0, b = 0, n = 0;
+        for (float y = 4.2f; y < 8; y += 0.4f)
+            for (float x = -4.3f; x < 4.4f; x += 0.4f, ++n) {
+                const Color32 p = At(shot, {x, y});
+                r += p.r;
+                g += p.g;
+                b += p.b;
+            }
+        r /= n;
+        g /= n;
+        b /= n;
         switch (made->WeatherType()) {
             case WeatherTypes::Sunny:
-                EXPECT_GT(top.b, top.r + 80) << "a blue sky";
+                EXPECT_GT(b, r + 50) << "a blue sky";
                 break;
             case WeatherTypes::Rainy:
-                EXPECT_LT(top.b - top.r, 50) << "a grey sky, clouded or not";
-                EXPECT_LT(top.r, 170);
+                EXPECT_LT(b - r, 40) << "a grey sky";
+                EXPECT_LT(r, 170);
                 break;
             case WeatherTypes::Snowy:
-                EXPECT_GT(top.b, 150);
+                EXPECT_GT(b, 170) << "a pale sky";
+                EXPECT_GT(b, r + 10);
                 break;
             case WeatherTypes::RainyHell: {
-                EXPECT_LT(top.g, 40) << "a dark red sky";
+                EXPECT_LT(g, 40) << "a dark red sky";
+                EXPECT_GT(r, b);
                 const Color32 low = At(shot, {2.0f, -6.0f});
                 EXPECT_GT(low.r, low.b + 60) << "the fire's glow";
                 break;

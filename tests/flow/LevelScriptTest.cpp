@@ -18,6 +18,7 @@
 #include "flow/scripts/Level1C.h"
 #include "flow/scripts/Level4C.h"
 #include "flow/scripts/LevelDemonC.h"
+#include "flow/scripts/LevelScript.h"
 #include "flow/scripts/Mision1C.h"
 #include "rope/Connectable.h"
 #include "rope/RopeManager.h"
