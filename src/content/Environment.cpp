@@ -17,14 +17,8 @@
 namespace knot {
 namespace {
 
-// Backdrop drawing order: everything sits behind the level (0 and up).
-constexpr int kSkyOrder = -100;
-constexpr int kSunOrder = -96;
-constexpr int kCloudOrder = -90;
-constexpr int kHillOrder = -85;
-constexpr int kWeatherOrder = -80;
-constexpr int kSmokeOrder = -75;
-constexpr int kGreenScreenOrder = -70;
+using namespace BackdropLooks;
+
 constexpr float kSkyZ = 120;
 
 // Wide enough for any phone or tablet shape of a size-8 view.
@@ -38,15 +32,6 @@ GameObject* Child(Transform& parent, const std::string& name, Vec3 local = {}) {
     return go;
 }
 
-SpriteRenderer* Shape(Transform& parent, const std::string& name, Sprite sprite, Color color, int order,
-                      Vec3 local) {
-    auto* r = Child(parent, name, local)->AddComponent<SpriteRenderer>();
-    r->sprite = std::move(sprite);
-    r->color = color;
-    r->sortingOrder = order;
-    return r;
-}
-
 GradientRenderer* Gradient(Transform& parent, const std::string& name, Vec2 size, Color top, Color bottom,
                            float midpoint, int order, Vec3 local) {
     auto* g = Child(parent, name, local)->AddComponent<GradientRenderer>();
@@ -56,10 +41,6 @@ GradientRenderer* Gradient(Transform& parent, const std::string& name, Vec2 size
     g->midpoint = midpoint;
     g->sortingOrder = order;
     return g;
-}
-
-GradientRenderer* Sky(Transform& group, Color top, Color bottom, float midpoint) {
-    return Gradient(group, "Sky", {kWidth, kHeight}, top, bottom, midpoint, kSkyOrder, {0, 0, kSkyZ});
 }
 
 // A rolling skyline along the bottom: `bumps` hills of varying height.
@@ -76,7 +57,7 @@ void Hills(Transform& group, const std::string& name, Color color, float baseY, 
     }
     pts.push_back({kWidth * 0.5f, kBottom - 0.5f});
     pts.push_back({-kWidth * 0.5f, kBottom - 0.5f});
-    Shape(group, name, Sprite::Polygon(pts), color, order, {0, 0, 60});
+    Picture(group, name, Sprite::Polygon(pts), color, order, {0, 0, 60});
 }
 
 // Jagged rocks for the hell look.
@@ -91,31 +72,12 @@ void Crags(Transform& group, Color color, float baseY, int order) {
     }
     pts.push_back({kWidth * 0.5f, kBottom - 0.5f});
     pts.push_back({-kWidth * 0.5f, kBottom - 0.5f});
-    Shape(group, "Crags", Sprite::Polygon(pts), color, order, {0, 0, 60});
+    Picture(group, "Crags", Sprite::Polygon(pts), color, order, {0, 0, 60});
 }
 
 ParticleSystem* Particles(Transform& parent, const std::string& name, Vec3 local, int order) {
     auto* ps = Child(parent, name, local)->AddComponent<ParticleSystem>();
     ps->sortingOrder = order;
-    return ps;
-}
-
-// Falling streaks across the whole width, already falling when the level shows.
-ParticleSystem* Rain(Transform& group, Color color, float rate) {
-    auto* ps = Particles(group, "Rain", {0, 9.5f, 40}, kWeatherOrder);
-    ps->shapeRotation = 188;  // down, leaning with the wind
-    ps->shapeAngle = 2;
-    ps->shapeWidth = kWidth + 4;
-    ps->startSpeed = {17, 22};
-    ps->startLifetime = {1.1f, 1.3f};
-    ps->startSize = {0.035f, 0.06f};
-    ps->startColor = color;
-    ps->startColorMax = {color.r, color.g, color.b, color.a * 0.5f};
-    ps->velocityStretch = 0.035f;
-    ps->emissionRate = rate;
-    ps->maxParticles = 900;
-    ps->duration = 1.5f;
-    ps->prewarm = true;
     return ps;
 }
 
@@ -137,9 +99,9 @@ void Snow(Transform& group) {
 
 void Sun(Transform& group) {
     const Vec3 at{2.7f, 5.7f, 100};
-    Shape(group, "SunHaloOuter", Sprite::Circle(4.2f), {1, 0.97f, 0.8f, 0.12f}, kSunOrder, at);
-    Shape(group, "SunHalo", Sprite::Circle(2.7f), {1, 0.95f, 0.7f, 0.22f}, kSunOrder + 1, at);
-    Shape(group, "Sun", Sprite::Circle(1.6f), {1, 0.93f, 0.56f}, kSunOrder + 2, at);
+    Picture(group, "SunHaloOuter", Sprite::Circle(4.2f), {1, 0.97f, 0.8f, 0.12f}, kSunOrder, at);
+    Picture(group, "SunHalo", Sprite::Circle(2.7f), {1, 0.95f, 0.7f, 0.22f}, kSunOrder + 1, at);
+    Picture(group, "Sun", Sprite::Circle(1.6f), {1, 0.93f, 0.56f}, kSunOrder + 2, at);
 }
 
 void Embers(Transform& group) {
@@ -164,12 +126,12 @@ GameObject* Smoke(Transform& env, const std::string& name, float x, Color color)
     ps->shapeWidth = 2.5f;
     ps->startSpeed = {0.25f, 0.6f};
     ps->startLifetime = {5, 8};
-    ps->startSize = {0.9f, 1.6f};
+    ps->startSize = {0.6f, 1.1f};
     ps->startColor = color;
     ps->startColorMax = {color.r * 0.85f, color.g * 0.85f, color.b * 0.85f, color.a * 0.7f};
     ps->endSizeFactor = 2.6f;
     ps->endAlphaFactor = 0;
-    ps->emissionRate = 2.2f;
+    ps->emissionRate = 7;
     ps->duration = 8;
     ps->prewarm = true;
     return &ps->gameObject();
@@ -195,6 +157,42 @@ Sprite Puffs(std::initializer_list<std::pair<Vec2, float>> puffs) {
 }
 
 }  // namespace
+
+namespace BackdropLooks {
+
+SpriteRenderer* Picture(Transform& parent, const std::string& name, Sprite sprite, Color color, int order,
+                        Vec3 local, float rotation) {
+    auto* r = Child(parent, name, local)->AddComponent<SpriteRenderer>();
+    r->transform().SetLocalRotationZ(rotation);
+    r->sprite = std::move(sprite);
+    r->color = color;
+    r->sortingOrder = order;
+    return r;
+}
+
+GradientRenderer* Sky(Transform& parent, Color top, Color bottom, float midpoint) {
+    return Gradient(parent, "Sky", {kWidth, kHeight}, top, bottom, midpoint, kSkyOrder, {0, 0, kSkyZ});
+}
+
+ParticleSystem* Rain(Transform& parent, Color color, float rate) {
+    auto* ps = Particles(parent, "Rain", {0, 9.5f, 40}, kWeatherOrder);
+    ps->shapeRotation = 188;  // down, leaning with the wind
+    ps->shapeAngle = 2;
+    ps->shapeWidth = kWidth + 4;
+    ps->startSpeed = {17, 22};
+    ps->startLifetime = {1.1f, 1.3f};
+    ps->startSize = {0.035f, 0.06f};
+    ps->startColor = color;
+    ps->startColorMax = {color.r, color.g, color.b, color.a * 0.5f};
+    ps->velocityStretch = 0.035f;
+    ps->emissionRate = rate;
+    ps->maxParticles = 900;
+    ps->duration = 1.5f;
+    ps->prewarm = true;
+    return ps;
+}
+
+}  // namespace BackdropLooks
 
 std::vector<Prefab<SpriteRenderer>> CloudPrefabs() {
     static const Sprite kShapes[] = {
@@ -276,7 +274,7 @@ EnvC* CreateEnvironment(const EnvSettings& settings, Transform* parent) {
     // The hazards are built standing, then moved under the environment so
     // they scale and hide with it.
     constexpr float kSpikeWidth = 0.3f;
-    Sharp* spikes = CharacterTemplates::CreateSpikes({settings.center.x, settings.center.y + kBottom + 0.12f},
+    Sharp* spikes = CharacterTemplates::CreateSpikes({settings.center.x, settings.center.y + kBottom + 0.3f},
                                                      static_cast<int>(kWidth / kSpikeWidth), true);
     spikes->gameObject().name = "GroundSpikes";
     spikes->transform().SetParent(&t, true);
@@ -288,13 +286,14 @@ EnvC* CreateEnvironment(const EnvSettings& settings, Transform* parent) {
     env->hellFire = &fire->gameObject();
 
     if (settings.smokes) {
-        env->smokes.push_back(Smoke(t, "SmokeLeft", -3.2f, {0.55f, 0.52f, 0.55f, 0.22f}));
-        env->smokes.push_back(Smoke(t, "SmokeRight", 3.4f, {0.55f, 0.52f, 0.55f, 0.18f}));
+        // Faint and many: overlapping wisps read as haze rather than bubbles.
+        env->smokes.push_back(Smoke(t, "SmokeLeft", -3.2f, {0.92f, 0.9f, 0.9f, 0.07f}));
+        env->smokes.push_back(Smoke(t, "SmokeRight", 3.4f, {0.92f, 0.9f, 0.9f, 0.06f}));
     }
 
     // A pure chroma green, under the level and over the rest of the backdrop.
-    env->greenScreen = &Shape(t, "GreenScreen", Sprite::Box({kWidth, kHeight}), {0, 1, 0}, kGreenScreenOrder,
-                              {0, 0, kSkyZ - 1})
+    env->greenScreen = &Picture(t, "GreenScreen", Sprite::Box({kWidth, kHeight}), {0, 1, 0},
+                                kGreenScreenOrder, {0, 0, kSkyZ - 1})
                             ->gameObject();
     return env;
 }

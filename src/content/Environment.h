@@ -1,12 +1,16 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
+#include "engine/render/Sprite.h"
 #include "flow/EnvC.h"
 
 namespace knot {
 
+class GradientRenderer;
+class ParticleSystem;
 class SpriteRenderer;
 class Transform;
 
@@ -34,5 +38,27 @@ EnvC* CreateEnvironment(const EnvSettings& settings, Transform* parent = nullptr
 // The cloud templates that GameManager::GenClouds scatters: white puffs,
 // tinted by the weather's cloud colour.
 std::vector<Prefab<SpriteRenderer>> CloudPrefabs();
+
+// The pieces backdrops are made of, shared with the menu's. Every backdrop
+// draws below sorting order 0, behind the level or the menu's objects.
+namespace BackdropLooks {
+
+inline constexpr int kSkyOrder = -100;
+inline constexpr int kSunOrder = -96;
+inline constexpr int kCloudOrder = -90;
+inline constexpr int kHillOrder = -85;
+inline constexpr int kWeatherOrder = -80;
+inline constexpr int kSmokeOrder = -75;
+inline constexpr int kGreenScreenOrder = -70;
+inline constexpr int kThrownOrder = -60;
+
+SpriteRenderer* Picture(Transform& parent, const std::string& name, Sprite sprite, Color color, int order,
+                        Vec3 local = {}, float rotation = 0);
+// A sky over the whole of a size-8 view, fading from `top` to `bottom`.
+GradientRenderer* Sky(Transform& parent, Color top, Color bottom, float midpoint);
+// Streaks falling across the whole view, already falling when it shows.
+ParticleSystem* Rain(Transform& parent, Color color, float rate);
+
+}  // namespace BackdropLooks
 
 }  // namespace knot

@@ -1,5 +1,7 @@
 #include "content/MenuBackdrop.h"
 
+#include "content/Environment.h"
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GradientRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "flow/BackgroundStuff.h"
@@ -19,26 +20,15 @@
 namespace knot {
 namespace {
 
-constexpr int kSkyOrder = -100;
-constexpr int kRainOrder = -80;
-constexpr int kThrownOrder = -60;
-constexpr Color kInk{0.16f, 0.12f, 0.14f};
+using BackdropLooks::kThrownOrder;
+using BackdropLooks::Picture;
 
-SpriteRenderer* Picture(Transform& parent, const std::string& name, Sprite sprite, Color color, int order,
-                        Vec2 at = {}, float rotation = 0) {
-    GameObject* go = GameObject::Create(name, &parent);
-    go->transform().SetLocalPosition(Vec3(at));
-    go->transform().SetLocalRotationZ(rotation);
-    auto* r = go->AddComponent<SpriteRenderer>();
-    r->sprite = std::move(sprite);
-    r->color = color;
-    r->sortingOrder = order;
-    return r;
-}
+constexpr Color kInk{0.16f, 0.12f, 0.14f};
 
 // A light tumbling body with one round collider; the looks go on children.
 VelocityGen* Thrown(const std::string& name, float radius) {
     GameObject* go = GameObject::Create(name);
+    go->transform().SetLocalScale({1.5f, 1.5f, 1});  // read from across the room
     auto* rb = go->AddComponent<Rigidbody2D>();
     rb->SetMass(0.5f);
     // Drag keeps the arcs on screen: thrown up from below the sides, they
@@ -140,30 +130,8 @@ GameObject* CreateMenuBackdrop() {
     root->transform().SetPosition(at);
     Transform& t = root->transform();
 
-    auto* sky = GameObject::Create("Sky", &t)->AddComponent<GradientRenderer>();
-    sky->transform().SetLocalPosition({0, 0, 120});
-    sky->sprite = Sprite::Box({16, 18});
-    sky->color = {0.2f, 0.45f, 0.78f};
-    sky->bottomColor = {0.72f, 0.86f, 0.95f};
-    sky->midpoint = 0.4f;
-    sky->sortingOrder = kSkyOrder;
-
-    GameObject* rain = GameObject::Create("Rain", &t);
-    rain->transform().SetLocalPosition({0, 9.5f, 40});
-    auto* ps = rain->AddComponent<ParticleSystem>();
-    ps->shapeRotation = 186;
-    ps->shapeAngle = 2;
-    ps->shapeWidth = 18;
-    ps->startSpeed = {16, 20};
-    ps->startLifetime = {1.1f, 1.3f};
-    ps->startSize = {0.03f, 0.05f};
-    ps->startColor = {1, 1, 1, 0.3f};
-    ps->startColorMax = {1, 1, 1, 0.15f};
-    ps->velocityStretch = 0.03f;
-    ps->emissionRate = 70;
-    ps->duration = 1.5f;
-    ps->prewarm = true;
-    ps->sortingOrder = kRainOrder;
+    BackdropLooks::Sky(t, {0.2f, 0.45f, 0.78f}, {0.72f, 0.86f, 0.95f}, 0.4f);
+    GameObject* rain = &BackdropLooks::Rain(t, {1, 1, 1, 0.3f}, 70)->gameObject();
 
     auto* bg = root->AddComponent<BackgroundStuff>();
     bg->Prefabs = {Knob(), Barrel(), Heart(), Coin(), Star()};
@@ -173,8 +141,8 @@ GameObject* CreateMenuBackdrop() {
     bg->leftSpawnOffset = {-1, -9};
     bg->topSpawnOffset = {0, 1};
     bg->spawnDelayRange = {0.5f, 1};
-    bg->minVelocity = 1.5f;
-    bg->maxVelocity = 5;
+    bg->minVelocity = 3;
+    bg->maxVelocity = 8;
     bg->minAngVelocity = -200;
     bg->maxAngVelocity = 200;
     bg->rain = rain;

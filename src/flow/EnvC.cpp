@@ -1,8 +1,11 @@
 #include "flow/EnvC.h"
 
+#include <algorithm>
+
 #include "characters/CharacterC.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "flow/GameManager.h"
@@ -33,6 +36,12 @@ float ButtonShade(WeatherTypes w) {
             return 0.18f;
     }
     return 0;
+}
+
+bool IsWeather(WeatherTypes w) {
+    for (WeatherTypes known : kWeathers)
+        if (w == known) return true;
+    return false;
 }
 
 bool LevelHasBadGuy() {
@@ -75,6 +84,11 @@ void EnvC::Update() {
 }
 
 void EnvC::SetUpWeather() {
+    if (!IsWeather(weatherType)) {
+        Log::Error("EnvC '", gameObject().name, "': unknown weather ", static_cast<int>(weatherType),
+                   "; the level shows the sunny one");
+        weatherType = WeatherTypes::Sunny;
+    }
     for (WeatherTypes w : kWeathers)
         if (GameObject* g = WeatherGroup(w)) g->SetActive(false);
     GameObject* group = WeatherGroup(weatherType);
@@ -82,8 +96,10 @@ void EnvC::SetUpWeather() {
     if (SpriteRenderer* sky = WeatherSky(weatherType)) {
         const float d = ButtonShade(weatherType);
         const Color c = sky->color;
+        // A colour stays a colour: the opaque sky's alpha plus 1 is just opaque.
+        auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
         if (UIGameHud* hud = UIGameHud::Instance.get())
-            hud->SetButtonColors({c.r + d, c.g + d, c.b + d, c.a + 1});
+            hud->SetButtonColors({unit(c.r + d), unit(c.g + d), unit(c.b + d), unit(c.a + 1)});
     }
     if (genClouds) {
         if (GameManager* gm = GameManager::Instance.get()) {
@@ -112,6 +128,10 @@ void EnvC::ShowHellFire(HellFireState h) {
         case HellFireState::HellFire_Spkies:
             SetShown(hellFire, true);
             SetShown(groundSpikes, true);
+            break;
+        default:
+            Log::Error("EnvC '", gameObject().name, "': unknown bottom hazard ", static_cast<int>(h),
+                       "; the hazard stays as it is");
             break;
     }
 }

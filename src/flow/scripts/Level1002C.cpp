@@ -2,33 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Collider2D.h"
 #include "flow/scripts/LevelScript.h"
 #include "rope/Connectable.h"
 
 namespace knot {
-
-namespace KnobVisibility {
-
-bool IsShown(const Connectable& c) {
-    const Collider2D* touch = c.circleCollider.get();
-    return c.isActiveAndEnabled() && (!touch || touch->enabled());
-}
-
-void Hide(Connectable& c) {
-    c.showVisuals(false);
-    c.SetEnabled(false);
-    if (Collider2D* touch = c.circleCollider.get()) touch->SetEnabled(false);
-}
-
-void Show(Connectable& c) {
-    c.SetEnabled(true);
-    if (Collider2D* touch = c.circleCollider.get()) touch->SetEnabled(true);
-    // A knob marks only where a rope may still go.
-    c.showVisuals(!c.UsedUp && LevelScript::State() == LevelStates::PlayingSuperSlowTime);
-}
-
-}  // namespace KnobVisibility
 
 void Level1002C::Start() {
     for (const Ref<GameObject>* o : {&demonCircleMask, &girlCircleMask, &blackBack})

@@ -26,12 +26,4 @@ class Level1002C : public Component {
     Sequence introduction();
 };
 
-// Hiding a knob takes its marker, its touch circle and its component out of
-// play; showing it again puts back only what was in play before.
-namespace KnobVisibility {
-bool IsShown(const Connectable& c);
-void Hide(Connectable& c);
-void Show(Connectable& c);
-}  // namespace KnobVisibility
-
 }  // namespace knot

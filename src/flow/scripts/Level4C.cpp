@@ -43,12 +43,10 @@ void Level4C::FreePelvis() {
             if (limb == body) return true;
         return false;
     };
-    for (Joint2D* joint : rb->gameObject().GetComponents<Joint2D>())
-        if (!inRagdoll(joint->connectedBody())) Destroy(joint);
     for (Joint2D* joint : FindObjectsOfType<Joint2D>(true)) {
-        if (joint->connectedBody() != rb) continue;
-        Rigidbody2D* owner = joint->GetComponentInParent<Rigidbody2D>();
-        if (!inRagdoll(owner)) Destroy(joint);
+        Rigidbody2D* own = joint->attachedRigidbody();
+        Rigidbody2D* other = joint->connectedBody();
+        if (own == rb ? !inRagdoll(other) : other == rb && !inRagdoll(own)) Destroy(joint);
     }
     rb->WakeUp();
 }

@@ -5,7 +5,6 @@
 #include "engine/render/Camera.h"
 #include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
-#include "flow/scripts/Level1002C.h"
 #include "flow/scripts/LevelScript.h"
 #include "rope/Connectable.h"
 

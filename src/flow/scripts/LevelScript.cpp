@@ -1,7 +1,9 @@
 #include "flow/scripts/LevelScript.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider2D.h"
 #include "flow/LevelManager.h"
+#include "rope/Connectable.h"
 #include "rope/RopeManager.h"
 
 namespace knot::LevelScript {
@@ -26,3 +28,25 @@ void SetShown(const Ref<GameObject>& object, bool show) {
 }
 
 }  // namespace knot::LevelScript
+
+namespace knot::KnobVisibility {
+
+bool IsShown(const Connectable& c) {
+    const Collider2D* touch = c.circleCollider.get();
+    return c.isActiveAndEnabled() && (!touch || touch->enabled());
+}
+
+void Hide(Connectable& c) {
+    c.showVisuals(false);
+    c.SetEnabled(false);
+    if (Collider2D* touch = c.circleCollider.get()) touch->SetEnabled(false);
+}
+
+void Show(Connectable& c) {
+    c.SetEnabled(true);
+    if (Collider2D* touch = c.circleCollider.get()) touch->SetEnabled(true);
+    // A knob marks only where a rope may still go.
+    c.showVisuals(!c.UsedUp && LevelScript::State() == LevelStates::PlayingSuperSlowTime);
+}
+
+}  // namespace knot::KnobVisibility

@@ -3,6 +3,7 @@
 
 namespace knot {
 
+class Connectable;
 class GameObject;
 template <class T>
 class Ref;
@@ -19,5 +20,14 @@ bool HasLevel();
 void SetShown(const Ref<GameObject>& object, bool show);
 
 }  // namespace LevelScript
+
+// Hiding a knob takes its marker, its touch circle and its component out of
+// play; showing it again puts them back, the marker only where a rope may
+// still go.
+namespace KnobVisibility {
+bool IsShown(const Connectable& c);
+void Hide(Connectable& c);
+void Show(Connectable& c);
+}  // namespace KnobVisibility
 
 }  // namespace knot
