@@ -66,6 +66,7 @@ TEST(LevelFile, ABrokenFileNamesTheFileThePathAndTheReason) {
     const std::vector<Broken> cases{
         {"{\n  \"entities\": [\n    {\"id\": 1,,}\n  ]\n}", "at line 3, column", "not valid JSON"},
         {"[]", "/", "expected an object"},
+        {Replace(kLevel, "[0, 5]", "[0, 1e999]"), "/", "not valid JSON"},
         {"{}", "/", "\"entities\" is missing"},
         {Replace(kLevel, "\"LevelManager\"", "\"LevelManger\""), "/LevelManger", "unknown key"},
         {Replace(kLevel, "\"position\": [0, 5]", "\"positon\": [0, 5]"), "/entities/0/positon",

@@ -899,6 +899,9 @@ LevelData ParseLevel(std::string_view text, const std::string& file) {
         auto colon = what.find("syntax error");
         throw LevelFileError(file, "at line " + std::to_string(line) + ", column " + std::to_string(column),
                              "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon)));
+    } catch (const json::exception& e) {
+        // Numbers too large for a double, and the like.
+        throw LevelFileError(file, "/", std::string("not valid JSON: ") + e.what());
     }
     return LevelReader(file).Read(root);
 }
