@@ -1,5 +1,6 @@
 #include "content/MainScene.h"
 
+#include "content/Environment.h"
 #include "content/Sounds.h"
 
 #include "audio/SoundObj.h"
@@ -52,6 +53,7 @@ void BuildMainScene(Scene&) {
     LayerMask::SetLayerName(CharacterTemplates::kEyeTargetLayer, "EyeTarget");
     gm->EyeTargetLayer = 1u << CharacterTemplates::kEyeTargetLayer;
     gm->EmptyConnectablePrefab = RopeTemplates::LooseKnobPrefab();
+    gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
 }

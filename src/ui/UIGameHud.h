@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 namespace knot {
@@ -14,6 +15,7 @@ class UIGameHud : public Component {
     virtual void ShowGameHudStuff(bool /*show*/) {}
     virtual void ShowTapToStartContainer(bool /*show*/) {}
     virtual void ShowTapToStartButton(bool /*showtaptostart*/, bool /*showExit*/) {}
+    virtual void SetButtonColors(Color /*c*/) {}
 };
 
 }  // namespace knot

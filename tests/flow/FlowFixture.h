@@ -8,6 +8,7 @@
 #include "content/MainScene.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveFile.h"
@@ -73,6 +74,7 @@ class FlowTest : public ::testing::Test {
             lm->AutoTimeSlow = setup.autoTimeSlow;
             lm->ShowFailImage = setup.showFailImage;
             lm->FailImage = stamp;
+            if (auto extra = levelContent.find(name); extra != levelContent.end()) extra->second(*lm);
         };
     }
 
@@ -85,6 +87,16 @@ class FlowTest : public ::testing::Test {
             ++n;
         }
         return n;
+    }
+    // Hides the main scene's stand-in picture (a backdrop, a hanging figure
+    // and spikes), which would cover what a screenshot is for.
+    static void HideStandIns() {
+        for (const char* name :
+             {"Backdrop", "Ground", "Spikes", "Knob", "Rope", "Head", "Body", "Arm", "Leg"})
+            for (Renderer* r : FindObjectsOfType<Renderer>())
+                if (GameObject& go = r->gameObject(); go.name == name && !go.transform().parent() &&
+                                                      go.scene() && go.scene()->name() == "MainScene")
+                    go.SetActive(false);
     }
     GameManager& gm() { return *GameManager::Instance; }
     LevelManager* level() { return LevelManager::Instance.get(); }
@@ -104,6 +116,8 @@ class FlowTest : public ::testing::Test {
 
     TempDir data;
     std::map<std::string, LevelSetup> setups;
+    // More of a test level's content, built after its manager.
+    std::map<std::string, std::function<void(LevelManager&)>> levelContent;
     std::unique_ptr<Engine> engine;
 };
 
