@@ -105,8 +105,11 @@ void UIWinLose::confetti() {
         Vec3 w = cam->ScreenToWorldPoint(m->position());
         ParticleSystem* burst = confettiPrefab.Instantiate(Vec3{w.x, w.y, 0});
         if (!burst) continue;
-        // The marker's z angle aims the burst.
+        // The marker's z angle aims the burst; it plays once aimed.
         burst->transform().root().SetRotationZ(m->rotationZ());
+        for (ParticleSystem* ps :
+             burst->transform().root().gameObject().GetComponentsInChildren<ParticleSystem>())
+            ps->Play();
     }
 }
 
