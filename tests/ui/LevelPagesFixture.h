@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,10 +44,12 @@ class LevelPagesTest : public ServicesTest {
         ads.interstitialReady = false;
     }
 
-    // Boots with the levels up to `upTo` of the main series unlocked (and
-    // finished, when asked) and plays the highest one.
+    // Boots on an empty data folder with the levels up to `upTo` of the main
+    // series unlocked (and finished, when asked) and plays the highest one.
     void BootAt(int upTo, bool finished = false, std::vector<LevelSaveInfo> extra = {}) {
         engine.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+            std::filesystem::remove_all(entry.path());
         std::vector<LevelSaveInfo> records = Unlocked(upTo, finished);
         records.insert(records.end(), extra.begin(), extra.end());
         ASSERT_TRUE(WriteLevelsFile(data.path() / "RopeLevels.dat", records));
