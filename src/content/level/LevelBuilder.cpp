@@ -15,7 +15,7 @@
 #include "characters/Ragdoll.h"
 #include "characters/RagdollPart.h"
 #include "characters/Sharp.h"
-#include "content/level/LevelEnvironment.h"
+#include "content/Environment.h"
 #include "content/level/LevelFile.h"
 #include "content/ui/LevelPages.h"
 #include "engine/core/Engine.h"
@@ -165,12 +165,8 @@ class Builder {
 
     LevelManager* Build() {
         LayerMask::SetLayerName(kBlockLayer, "Block");
-        bool hasBadGuy = false;
-        for (const Entity& e : d_.entities)
-            if (auto* c = std::get_if<CharacterDef>(&e.def); c && c->look == Look::Demon) hasBadGuy = true;
-
         Camera* cam = MakeCamera();
-        BuildLevelEnvironment(d_.env, d_.camera, hasBadGuy);
+        MakeEnvironment();
         for (const Entity& e : d_.entities) {
             try {
                 Make(e);
@@ -201,6 +197,19 @@ class Builder {
         cam->orthographicSize = d_.camera.orthographicSize;
         if (d_.camera.backgroundColor) cam->backgroundColor = *d_.camera.backgroundColor;
         return cam;
+    }
+
+    void MakeEnvironment() {
+        EnvSettings env;
+        env.weather = d_.env.weatherType;
+        env.center = d_.camera.position;
+        env.autoDemonWeather = d_.env.autoDemonWeather;
+        env.genClouds = d_.env.genClouds;
+        env.couldsGenBottomY = d_.env.couldsGenBottomY;
+        env.bottomDanger = d_.env.bottomDanger;
+        env.useCustomSpikesHellFire = d_.env.useCustomSpikesHellFire;
+        env.customHellFireState = d_.env.customHellFireState;
+        CreateEnvironment(env);
     }
 
     GameObject* Root(const Entity& e, const char* fallbackName) {
