@@ -16,6 +16,7 @@
 #include "characters/RagdollPart.h"
 #include "characters/Sharp.h"
 #include "content/Environment.h"
+#include "content/level/BuiltLevel.h"
 #include "content/level/LevelFile.h"
 #include "content/ui/LevelPages.h"
 #include "engine/core/Engine.h"
@@ -180,12 +181,15 @@ class Builder {
         RopeManager* rm = MakeRopeManager();
         LevelManager* lm = MakeLevelManager(cam, rm);
         MakeTimeComponents();
-        if (d_.script)
-            Log::Warning(d_.file, ": the level script ", d_.script->type,
-                         " is not part of this build; the level plays without it");
-        for (const TutorialDef& t : d_.tutorials)
-            Log::Warning(d_.file, ": the tutorial ", t.type, " \"", t.id, "\" is not part of this build");
+        // The pages find the level's manager; the tutorials and scripts find the pages.
         BuildLevelPages();
+        BuiltLevel built{knobs_, bodies_, objects_, characters_, explosives_, fires_, {}};
+        try {
+            BuildTutorialsAndScript(d_, built);
+        } catch (const std::exception& ex) {
+            throw std::runtime_error(d_.file + ": " + (d_.script ? "/script" : "/tutorials") + ": " +
+                                     ex.what());
+        }
         return lm;
     }
 

@@ -486,7 +486,7 @@ class LevelReader {
               {"startSlowingfreeze", Field::Point},
               {"virtualCamOffPoint", Field::Point},
               {"maxVelocityMag", Field::Number},
-              {"rigids", Field::Refs, K::Body},
+              {"rigids", Field::Refs, K::Entity},
               {"ragdolls", Field::Refs, K::Character},
               {"jewlery", Field::Refs, K::Body},
               {"howto", Field::Ref, K::Tutorial}}},
