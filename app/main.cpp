@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  --shot-at N     with --screenshot: write frame N instead of the last\n"
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
+    "  --autoplay MODE once a level's drawing phase begins: 'tips' draws its tip ropes with\n"
+    "                  the pointer; 'idle' draws none and lets the level play out\n"
     "  --audio-out F   record everything the game plays into the WAV file F\n"
     "  --size WxH      drawable size in pixels (headless), or the window's size\n"
     "  --version       print the version and exit\n"
@@ -102,6 +104,16 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.audioOut = std::string(*v);
         } else if (a == "--tap") {
             o.game.tap = true;
+        } else if (a == "--autoplay") {
+            auto v = value("--autoplay");
+            if (!v) return 2;
+            auto mode = knot::ParseAutoplayMode(*v);
+            if (!mode) {
+                std::fprintf(stderr, "knot-today: --autoplay takes 'tips' or 'idle', not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return 2;
+            }
+            o.game.autoplay = *mode;
         } else if (a == "--level") {
             auto v = value("--level");
             if (!v) return 2;

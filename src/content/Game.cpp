@@ -1,5 +1,6 @@
 #include "content/Game.h"
 
+#include "content/Autoplay.h"
 #include "content/DevDirector.h"
 #include "content/MainScene.h"
 #include "content/SplashScene.h"
@@ -12,12 +13,17 @@
 
 namespace knot {
 
+BuildScene MainSceneEntry(const GameOptions& options) {
+    return {"content/scenes/MainScene.json", [options](Scene& scene) {
+                BuildMainScene(scene);
+                AddDevDirector(options);
+                AddAutoplay(options);
+            }};
+}
+
 void RegisterGameScenes(Engine& engine, const GameOptions& options) {
-    auto mainScene = [options](Scene& scene) {
-        BuildMainScene(scene);
-        AddDevDirector(options);
-    };
-    std::vector<BuildScene> build = level::LoadBuildList(level::ContentDir(), BuildSplashScene, mainScene);
+    std::vector<BuildScene> build =
+        level::LoadBuildList(level::ContentDir(), BuildSplashScene, MainSceneEntry(options).builder);
     build.push_back({"content/scenes/TimeTest.json", BuildTimeTestScene});
     engine.sceneManager().SetBuildList(std::move(build));
 }

@@ -1,0 +1,304 @@
+#include "content/LevelCheck.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "content/Autoplay.h"
+#include "content/Services.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "rope/RopeManager.h"
+
+namespace knot {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr std::size_t kErrorsKept = 5;
+// Frames a finished autoplay may leave the level waiting for ropes before it counts as stuck.
+constexpr int kStuckFrames = 60;
+// Frames a requested level scene may take to appear with its manager.
+constexpr int kLoadingFrames = 60;
+
+// A fresh data folder per play, so no save of one play reaches another.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::random_device rd;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            auto p = std::filesystem::temp_directory_path() /
+                     ("knot-levels-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(p, ec)) path_ = p;
+        }
+        if (path_.empty()) throw std::runtime_error("cannot make a temporary data folder");
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Keeps the first errors logged while alive.
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(std::vector<std::string>& out) : out_(out) {
+        id_ = Log::AddSink([this](LogLevel level, std::string_view line) {
+            if (level == LogLevel::Error && out_.size() < kErrorsKept) out_.emplace_back(line);
+        });
+    }
+    ~ErrorTrap() { Log::RemoveSink(id_); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  private:
+    std::vector<std::string>& out_;
+    int id_ = 0;
+};
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", s);
+    return text;
+}
+
+double Round(double s) {
+    return static_cast<double>(static_cast<long long>(s * 100 + 0.5)) / 100;
+}
+
+bool IsLevelScene(const std::string& name) {
+    return name.find('-') != std::string::npos && GameManager::NextTag(GameManager::TagOf(name)).has_value();
+}
+
+// Steps one play and says what it saw.
+class PlayWatch {
+  public:
+    PlayWatch(std::string scene, AutoplayMode mode, const LevelCheckLimits& limits, LevelPlay& out)
+        : scene_(std::move(scene)), mode_(mode), limits_(limits), out_(out) {}
+
+    // False once the play is over, one way or another.
+    bool AfterFrame() {
+        ++out_.frames;
+        LevelManager* lm = Ours();
+        if (GameManager::currentLevelSceneName == scene_) requested_ = true;
+        if (!lm) return Loading();
+        if (lm != seen_.get()) {
+            // A fresh load of the level (the launch's own, then the jump's): its play starts over.
+            seen_ = lm;
+            drawingFrom_ = normalFrom_ = -1;
+            stuck_ = 0;
+        }
+        out_.loaded = true;
+        sinceRequested_ = 0;
+        Autoplay* ap = Autoplay::Instance.get();
+        if (ap && ap->level.get() == lm && drawingFrom_ < 0) drawingFrom_ = Time::time;
+        if (normalFrom_ < 0 && lm->LevelState() == LevelStates::PlayingNormalTime) normalFrom_ = Time::time;
+        if (drawingFrom_ >= 0) out_.gameSeconds = Time::time - drawingFrom_;
+        if (GameManager* gm = GameManager::Instance.get(); gm && gm->GameState() != GameStates::Playing) {
+            out_.verdict = gm->GameState();
+            return false;
+        }
+        if (normalFrom_ >= 0) {
+            const double since = Time::time - normalFrom_;
+            const double limit = mode_ == AutoplayMode::Idle ? limits_.idleLoseSeconds : limits_.judgeSeconds;
+            if (since > limit) {
+                out_.problems.push_back("not judged " + Seconds(limit) + " after normal time returned");
+                return false;
+            }
+        }
+        if (ap && ap->level.get() == lm && ap->finished &&
+            lm->LevelState() == LevelStates::PlayingSuperSlowTime) {
+            if (++stuck_ >= kStuckFrames) {
+                RopeManager* rm = lm->CurrentRopeManager.get();
+                out_.problems.push_back("the level still waits for " +
+                                        std::to_string(rm ? rm->RopeCount : 0) +
+                                        " rope(s) after its tip ropes");
+                return false;
+            }
+        }
+        if (out_.frames >= limits_.framesPerPlay) {
+            out_.problems.push_back("still playing after " + std::to_string(out_.frames) + " frames");
+            return false;
+        }
+        return true;
+    }
+
+    // The autoplay took this level on once its drawing phase began.
+    bool drawingBegan() const { return drawingFrom_ >= 0; }
+
+  private:
+    LevelManager* Ours() const {
+        LevelManager* lm = LevelManager::Instance.get();
+        if (!lm || GameManager::currentLevelSceneName != scene_) return nullptr;
+        const Scene* s = lm->gameObject().scene();
+        return s && s->name() == scene_ ? lm : nullptr;
+    }
+
+    bool Loading() {
+        // Once asked for, a level scene is built in the next frame or two; one
+        // without its manager is broken. A level that goes away may come back
+        // (the jump to a level the launch had loaded reloads it) in as long.
+        if (requested_ ? ++sinceRequested_ > kLoadingFrames : out_.frames >= limits_.loadFrames) {
+            out_.problems.push_back(out_.loaded ? "the level went away before it was judged"
+                                                : "the level did not load");
+            return false;
+        }
+        return true;
+    }
+
+    std::string scene_;
+    AutoplayMode mode_;
+    const LevelCheckLimits& limits_;
+    LevelPlay& out_;
+    Ref<LevelManager> seen_;
+    bool requested_ = false;
+    int sinceRequested_ = 0;
+    int stuck_ = 0;
+    double drawingFrom_ = -1;
+    double normalFrom_ = -1;
+};
+
+// `tipsDrawn`: every tip rope was drawn as it is hinted (tips play only).
+void Judge(LevelPlay& play, AutoplayMode mode, bool tipsDrawn) {
+    if (!play.verdict) return;
+    const std::string after = " after " + Seconds(play.gameSeconds) + " of game time";
+    if (mode == AutoplayMode::Tips) {
+        const bool won = *play.verdict == GameStates::Win;
+        // Won some other way, the level still hints ropes a player cannot make.
+        play.passed = won && tipsDrawn;
+        if (!won) play.problems.insert(play.problems.begin(), "lost" + after);
+    } else {
+        play.passed = *play.verdict == GameStates::Lose;
+        if (!play.passed) play.problems.insert(play.problems.begin(), "won with no rope drawn" + after);
+    }
+}
+
+nlohmann::json PlayJson(const LevelPlay& p) {
+    nlohmann::json j = {{"passed", p.passed}, {"loaded", p.loaded}, {"seconds", Round(p.gameSeconds)}};
+    if (p.verdict) j["verdict"] = ToString(*p.verdict);
+    if (!p.problems.empty()) j["problems"] = p.problems;
+    if (!p.errors.empty()) j["errors"] = p.errors;
+    return j;
+}
+
+LevelPlay PlayFromJson(const nlohmann::json& j) {
+    LevelPlay p;
+    p.passed = j.value("passed", false);
+    p.loaded = j.value("loaded", false);
+    p.gameSeconds = j.value("seconds", 0.0);
+    const std::string verdict = j.value("verdict", "");
+    if (verdict == ToString(GameStates::Win)) p.verdict = GameStates::Win;
+    if (verdict == ToString(GameStates::Lose)) p.verdict = GameStates::Lose;
+    p.problems = j.value("problems", std::vector<std::string>{});
+    p.errors = j.value("errors", std::vector<std::string>{});
+    return p;
+}
+
+}  // namespace
+
+std::vector<std::string> LevelSceneNames(const SceneRegistrar& registrar) {
+    Engine engine(EngineOptions{.logToFile = false});
+    registrar(engine, {});
+    const SceneManager& sm = engine.sceneManager();
+    std::vector<std::string> out;
+    for (int i = 0; i < sm.sceneCountInBuildSettings(); ++i) {
+        std::string name = SceneManager::NameFromPath(sm.GetScenePathByBuildIndex(i));
+        if (IsLevelScene(name)) out.push_back(std::move(name));
+    }
+    return out;
+}
+
+LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneName, AutoplayMode mode,
+                    const LevelCheckLimits& limits) {
+    LevelPlay out;
+    bool tipsDrawn = false;
+    try {
+        ScratchFolder data;
+        ErrorTrap trap(out.errors);
+        Engine engine(
+            EngineOptions{.dataDir = data.path(), .headless = true, .seed = limits.seed, .logToFile = false});
+        if (limits.services) ConnectDesktopServices(engine);
+        GameOptions options;
+        options.level = GameManager::TagOf(sceneName);
+        options.tap = true;
+        options.autoplay = mode;
+        registrar(engine, options);
+        SceneManager& sm = engine.sceneManager();
+        // The splash only waits; the game proper starts with its main scene.
+        if (sm.GetBuildIndexByName("MainScene") >= 0)
+            sm.LoadScene("MainScene");
+        else
+            sm.LoadScene(0);
+        PlayWatch watch(sceneName, mode, limits, out);
+        do {
+            engine.RunFrame(kFrame);
+        } while (watch.AfterFrame());
+        out.totalGameSeconds = Time::time;
+        if (Autoplay* ap = Autoplay::Instance.get()) {
+            out.problems.insert(out.problems.end(), ap->problems.begin(), ap->problems.end());
+            tipsDrawn = watch.drawingBegan() && ap->finished && ap->problems.empty();
+            if (mode == AutoplayMode::Tips && out.verdict == GameStates::Win && !tipsDrawn &&
+                ap->problems.empty())
+                out.problems.push_back(watch.drawingBegan() ? "won before its tip ropes were all drawn"
+                                                            : "won before its drawing phase began");
+        }
+    } catch (const std::exception& e) {
+        out.problems.push_back(std::string("the play stopped: ") + e.what());
+    }
+    Judge(out, mode, tipsDrawn);
+    return out;
+}
+
+LevelCheckResult CheckLevel(const SceneRegistrar& registrar, const std::string& sceneName,
+                            const LevelCheckLimits& limits) {
+    LevelCheckResult r;
+    r.level = sceneName;
+    r.tips = PlayLevel(registrar, sceneName, AutoplayMode::Tips, limits);
+    r.idle = PlayLevel(registrar, sceneName, AutoplayMode::Idle, limits);
+    return r;
+}
+
+LevelCheckResult FailedCheck(const std::string& sceneName, const std::string& problem) {
+    LevelCheckResult r;
+    r.level = sceneName;
+    r.tips.problems = {problem};
+    r.idle.problems = {problem};
+    return r;
+}
+
+nlohmann::json LevelCheckResult::ToJson() const {
+    return {
+        {"level", level},          {"tipsWin", tips.passed},
+        {"idleLose", idle.passed}, {"gameSeconds", Round(tips.totalGameSeconds + idle.totalGameSeconds)},
+        {"tips", PlayJson(tips)},  {"idle", PlayJson(idle)},
+    };
+}
+
+std::optional<LevelCheckResult> LevelCheckResult::FromJson(const nlohmann::json& j) {
+    if (!j.is_object() || !j.contains("level") || !j["level"].is_string()) return std::nullopt;
+    try {
+        LevelCheckResult r;
+        r.level = j["level"].get<std::string>();
+        if (j.contains("tips")) r.tips = PlayFromJson(j["tips"]);
+        if (j.contains("idle")) r.idle = PlayFromJson(j["idle"]);
+        r.tips.passed = j.value("tipsWin", false);
+        r.idle.passed = j.value("idleLose", false);
+        r.tips.totalGameSeconds = j.value("gameSeconds", 0.0);
+        return r;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace knot

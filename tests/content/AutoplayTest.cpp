@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "content/Autoplay.h"
+#include "content/CodeLevels.h"
+#include "content/Services.h"
+#include "engine/platform/Input.h"
+#include "flow/GameManager.h"
+#include "rope/Rope.h"
+#include "rope/RopeInput.h"
+#include "support/EngineFixture.h"
+
+namespace knot::test {
+namespace {
+
+// The game as `knot-today --level 2 --tap --autoplay MODE` runs it, on the
+// desktop services, with a code level "2-Hang".
+class AutoplayRun : public ::testing::Test {
+  protected:
+    void TearDown() override { engine.reset(); }
+
+    void Boot(HangLevel level, AutoplayMode mode) {
+        engine = std::make_unique<Engine>(EngineOptions{.dataDir = data.path(), .logToFile = false});
+        ConnectDesktopServices(*engine);
+        GameOptions options{.level = "2", .tap = true, .autoplay = mode};
+        CodeGame({{"2-Hang", level.Builder()}})(*engine, options);
+        engine->sceneManager().LoadScene("MainScene");
+    }
+    int FramesUntil(const std::function<bool()>& done, int limit = 60 * 30) {
+        int n = 0;
+        for (; !done() && n < limit; ++n)
+            engine->RunFrame(1.0 / 60.0);
+        return n;
+    }
+    static Autoplay& autoplay() { return *Autoplay::Instance; }
+    static GameStates state() { return GameManager::Instance->GameState(); }
+    std::set<std::string> EventNames() {
+        std::set<std::string> out;
+        std::ifstream in(data.path() / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);)
+            out.insert(nlohmann::json::parse(line).value("name", ""));
+        return out;
+    }
+
+    TempDir data;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(AutoplayRun, DrawsEachTipRopeWithThePointerAndWinsTheLevel) {
+    Boot({}, AutoplayMode::Tips);
+    // A real mouse resting in a corner, as in a window: it must not pull the strokes away.
+    ScriptedInput mouse;
+    Input::SetSource(&mouse);
+    ASSERT_LT(FramesUntil([&] {
+                  mouse.PointerMove({5, 5});
+                  return GameManager::Instance && state() != GameStates::Playing;
+              }),
+              60 * 30);
+    EXPECT_EQ(state(), GameStates::Win);
+    EXPECT_EQ(autoplay().ropesDrawn, 2);
+    EXPECT_TRUE(autoplay().problems.empty()) << testing::PrintToString(autoplay().problems);
+    EXPECT_EQ(FindObjectsOfType<Rope>().size(), 2u);
+    for (const TipRopeInfo& tip : LevelManager::Instance->TipRopes) {
+        ASSERT_TRUE(tip.StartCon->connectedRope);
+        EXPECT_EQ(tip.StartCon->connectedRope.get(), tip.EndCon->connectedRope.get())
+            << "each rope is its tip's";
+    }
+    mouse.KeyDown(KeyCode::Space);
+    engine->RunFrame(1.0 / 60.0);
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space)) << "the window's keys still come through";
+
+    const std::set<std::string> events = EventNames();
+    EXPECT_TRUE(events.count("Lv_2_s"));
+    EXPECT_TRUE(events.count("Lv_2_w"));
+}
+
+TEST_F(AutoplayRun, AnInterfaceOverTheKnobsStopsItAsItWouldStopAPlayer) {
+    Boot({}, AutoplayMode::Tips);
+    RopeInput::IsPointerOverUIObject = [] { return true; };
+    ASSERT_LT(FramesUntil([&] { return Autoplay::Instance && autoplay().finished; }), 60 * 30);
+    EXPECT_EQ(autoplay().ropesDrawn, 0);
+    ASSERT_EQ(autoplay().problems.size(), 2u);
+    EXPECT_NE(autoplay().problems[0].find("the press started no rope"), std::string::npos)
+        << autoplay().problems[0];
+    EXPECT_TRUE(FindObjectsOfType<Rope>().empty());
+    EXPECT_EQ(LevelManager::Instance->LevelState(), LevelStates::PlayingSuperSlowTime)
+        << "still waiting for ropes";
+    EXPECT_FALSE(Input::GetMouseButton(0)) << "no press is left held";
+}
+
+TEST_F(AutoplayRun, IdleDrawsNothingAndHandsTheLevelToNormalTime) {
+    Boot({}, AutoplayMode::Idle);
+    ASSERT_LT(FramesUntil([&] { return GameManager::Instance && state() != GameStates::Playing; }), 60 * 30);
+    EXPECT_EQ(state(), GameStates::Lose) << "the boy falls into the fire";
+    EXPECT_EQ(LevelManager::Instance->LevelState(), LevelStates::PlayingNormalTime);
+    EXPECT_EQ(LevelManager::Instance->CurrentRopeManager->RopeCount, 2);
+    EXPECT_TRUE(FindObjectsOfType<Rope>().empty());
+}
+
+}  // namespace
+}  // namespace knot::test

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "content/CodeLevels.h"
+#include "content/LevelCheck.h"
+#include "content/LevelCheckRunner.h"
+
+namespace knot::test {
+namespace {
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TEST(LevelCheck, JudgesEachLevelByItsTipsAndByDoingNothing) {
+    struct Case {
+        const char* level;
+        SceneBuilder builder;
+        bool tipsWin, idleLose;
+        const char* tipsProblem;  // part of a problem line of the tips play, or ""
+        const char* idleProblem;
+    };
+    const Case cases[] = {
+        {"1-Launch", HangLevel{}.Builder(), true, true, "", ""},  // the level the game opens with, then again
+        {"2-Hang", HangLevel{}.Builder(), true, true, "", ""},
+        {"3-WrongTip", HangLevel{.ropeCount = 1, .tips = {{0, 1}}}.Builder(), false, true, "lost after", ""},
+        {"4-Safe", HangLevel{.ropeCount = 1, .tips = {{0, 1}}, .floor = true}.Builder(), true, false, "",
+         "won with no rope drawn"},
+        {"5-Short", HangLevel{.ropeCount = 2, .tips = {{0, 2}}}.Builder(), false, true,
+         "still waits for 1 rope(s)", ""},
+        {"6-Broken", BrokenLevel(), false, false, "did not load", "did not load"},
+        {"7-OffScreen", HangLevel{.leftNail = {-4, 3.6f}}.Builder(), false, true, "'Nail' is off the screen",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        LevelCheckResult r = CheckLevel(CodeGame({{c.level, c.builder}}), c.level);
+        EXPECT_EQ(r.level, c.level);
+        EXPECT_EQ(r.tips.passed, c.tipsWin) << testing::PrintToString(r.tips.problems);
+        EXPECT_EQ(r.idle.passed, c.idleLose) << testing::PrintToString(r.idle.problems);
+        if (*c.tipsProblem) {
+            EXPECT_TRUE(Mentions(r.tips.problems, c.tipsProblem)) << testing::PrintToString(r.tips.problems);
+        }
+        if (*c.idleProblem) {
+            EXPECT_TRUE(Mentions(r.idle.problems, c.idleProblem)) << testing::PrintToString(r.idle.problems);
+        }
+        EXPECT_EQ(r.passed(), c.tipsWin && c.idleLose);
+    }
+}
+
+TEST(LevelCheck, ListsTheLevelScenesOfTheBuildInOrder) {
+    SceneRegistrar game = CodeGame({{"2-Hang", HangLevel{}.Builder()},
+                                    {"Credits", HangLevel{}.Builder()},
+                                    {"M1-Mission", HangLevel{}.Builder()},
+                                    {"X-NoNumber", HangLevel{}.Builder()}});
+    EXPECT_EQ(LevelSceneNames(game), (std::vector<std::string>{"2-Hang", "M1-Mission"}));
+    EXPECT_TRUE(LevelSceneNames(CodeGame({})).empty());
+}
+
+TEST(LevelCheck, ItsJsonLineReadsBack) {
+    LevelCheckResult r = FailedCheck("12-Name", "the check crashed (signal 11)");
+    r.tips.errors = {"scene '12-Name' failed to build"};
+    r.tips.totalGameSeconds = 3.25;
+    r.idle.passed = true;
+    r.idle.verdict = GameStates::Lose;
+    const nlohmann::json line = r.ToJson();
+    EXPECT_EQ(line["level"], "12-Name");
+    EXPECT_EQ(line["tipsWin"], false);
+    EXPECT_EQ(line["idleLose"], true);
+    EXPECT_EQ(line["gameSeconds"], 3.25);
+
+    std::optional<LevelCheckResult> back = LevelCheckResult::FromJson(nlohmann::json::parse(line.dump()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToJson(), line);
+    EXPECT_FALSE(LevelCheckResult::FromJson(nlohmann::json::parse(R"({"tipsWin":true})")));
+    EXPECT_FALSE(
+        LevelCheckResult::FromJson(nlohmann::json::parse(R"({"level":"2-A","tips":{"problems":7}})")));
+}
+
+TEST(LevelCheckRunner, EachLevelIsJudgedInItsOwnProcessWhateverBecomesOfIt) {
+    const std::map<std::string, std::string> scripts = {
+        {"2-Fine",
+         R"(echo 'a log line'; echo '{"level":"2-Fine","tipsWin":true,"idleLose":true,"gameSeconds":7}')"},
+        {"3-Fails", R"(echo '{"level":"3-Fails","tipsWin":false,"idleLose":true,"gameSeconds":2}'; exit 1)"},
+        {"4-Crash", "echo 'segfault ahead' >&2; kill -SEGV $$"},
+        {"5-Hang", "exec sleep 30"},
+        {"6-Mute", "echo 'no level file' >&2; exit 3"},
+        {"7-Other", R"(echo '{"level":"9-Else","tipsWin":true,"idleLose":true}')"},
+    };
+    std::vector<std::string> scenes;
+    for (const auto& [scene, script] : scripts)
+        scenes.push_back(scene);
+    auto command = [&](const std::string& scene) {
+        return std::vector<std::string>{"/bin/sh", "-c", scripts.at(scene)};
+    };
+    auto results = RunChecksInChildren(scenes, command, 3, 1.5);
+    ASSERT_EQ(results.size(), scripts.size());
+
+    struct Expect {
+        const char* scene;
+        bool tips, idle;
+        const char* problem;
+        const char* error;
+    };
+    const Expect expects[] = {
+        {"2-Fine", true, true, "", ""},
+        {"3-Fails", false, true, "", ""},
+        {"4-Crash", false, false, "crashed (signal 11)", "segfault ahead"},
+        {"5-Hang", false, false, "took more than 1.5 s", ""},
+        {"6-Mute", false, false, "ended with status 3 and no result", "no level file"},
+        {"7-Other", false, false, "no result", ""},
+    };
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.scene);
+        const LevelCheckResult& r = results.at(e.scene);
+        EXPECT_EQ(r.level, e.scene);
+        EXPECT_EQ(r.tips.passed, e.tips);
+        EXPECT_EQ(r.idle.passed, e.idle);
+        if (*e.problem) {
+            EXPECT_TRUE(Mentions(r.tips.problems, e.problem)) << testing::PrintToString(r.tips.problems);
+        }
+        if (*e.error) {
+            EXPECT_TRUE(Mentions(r.tips.errors, e.error)) << testing::PrintToString(r.tips.errors);
+        }
+    }
+    EXPECT_EQ(results.at("2-Fine").ToJson()["gameSeconds"], 7);
+
+    auto missing = RunChecksInChildren(
+        {"2-Fine"}, [](const std::string&) { return std::vector<std::string>{"/no/such/program"}; }, 1, 5);
+    EXPECT_FALSE(missing.at("2-Fine").passed());
+}
+
+}  // namespace
+}  // namespace knot::test
