@@ -552,7 +552,17 @@ class Builder {
         }
     }
 
+    // What one entry does; bodies that slept on something now gone wake up after it.
     std::function<void()> Action(const ActionDef& a) {
+        std::function<void()> act = ActionBody(a);
+        return [act] {
+            act();
+            for (Rigidbody2D* rb : FindObjectsOfType<Rigidbody2D>())
+                if (rb->bodyType() == RigidbodyType2D::Dynamic) rb->WakeUp();
+        };
+    }
+
+    std::function<void()> ActionBody(const ActionDef& a) {
         Ref<GameObject> target = Find(objects_, a.target, "object");
         switch (a.kind) {
             case ActionDef::Kind::Explode: {

@@ -9,6 +9,10 @@
 #include "content/ui/Tutorials.h"
 #include "content/ui/UiStyle.h"
 #include "engine/core/GameObject.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/CanvasScaler.h"
+#include "engine/gui/RectTransform.h"
+#include "engine/gui/Text.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
@@ -26,7 +30,6 @@
 #include "ui/ArrowPointer.h"
 #include "ui/HowTo.h"
 #include "ui/HowToRopeCount.h"
-#include "ui/UIPage.h"
 
 namespace knot::level {
 namespace {
@@ -187,10 +190,12 @@ class ScriptBuilder {
     }
     // A caption on its own interface page, shown and hidden by the script.
     static GameObject* Caption(const std::string& text, Vec2 position) {
-        UIPage* page = ui::MakePage<UIPage>("ScriptCaption", 50);
-        page->gameObject().SetActive(true);
-        Text* t = ui::MakeText(page->transform(), "Caption", text, ui::TypeSize::Title, ui::Palette::Paper,
-                               {0.5f, 0.5f}, position, {900, 200});
+        GameObject* canvas = GameObject::Create("ScriptCaption");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<CanvasScaler>();
+        canvas->AddComponent<Canvas>()->sortingOrder = 50;
+        Text* t = ui::MakeText(canvas->transform(), "Caption", text, ui::TypeSize::Title, ui::Palette::Paper,
+                               {0.5f, 0.5f}, position, {900, 200}, TextAnchor::MiddleCenter, FontStyle::Bold);
         return &t->gameObject();
     }
 
