@@ -117,15 +117,24 @@ TEST_F(BackdropTest, CloudsFillTheViewAndObjectsStreamInAndExpire) {
 }
 
 TEST_F(BackdropTest, Shot) {
-    auto& render = engine->AddSystem(std::make_unique<RenderSystem>());
     CreateMenuBackdrop();
     HideStandIns();
-    Frames(420);
+    Frames(419);
+    auto& render = engine->AddSystem(std::make_unique<RenderSystem>());
+    Frames(1);
     Bitmap shot = render.Capture();
     std::filesystem::path out = std::filesystem::temp_directory_path() / "knot_menu_backdrop.png";
     ASSERT_TRUE(shot.WritePng(out)) << out;
-    Color32 top = shot.AtScreen({270, 950});
-    EXPECT_GT(top.b, top.r + 60) << "a blue sky";
+    // Clouds drift anywhere, so judge the picture as a whole: a blue sky
+    // behind white clouds.
+    int r = 0, b = 0, n = 0;
+    for (int y = 10; y < 960; y += 40)
+        for (int x = 10; x < 540; x += 40, ++n) {
+            Color32 c = shot.AtScreen({static_cast<float>(x), static_cast<float>(y)});
+            r += c.r;
+            b += c.b;
+        }
+    EXPECT_GT(b / n, r / n + 30) << "a blue sky";
 }
 
 }  // namespace

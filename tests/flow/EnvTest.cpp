@@ -222,8 +222,6 @@ TEST_F(EnvTest, BottomHazardsKill) {
 // Headless pictures of the four weathers, checked at a few points.
 class EnvShot : public EnvTest {
   protected:
-    void BeforeMainScene() override { render = &engine->AddSystem(std::make_unique<RenderSystem>()); }
-
     // A small level: a boy hanging from a nail over the hazard, a plank, and
     // a demon on it when `demon`.
     void Scene(bool demon) {
@@ -248,8 +246,11 @@ class EnvShot : public EnvTest {
     }
     Bitmap ShotOf(const std::string& name) {
         HideStandIns();
-        Frames(100);
-        Bitmap shot = render->Capture();
+        Frames(99);
+        // Drawn once, at the end: rasterising every frame would only cost time.
+        RenderSystem& render = engine->AddSystem(std::make_unique<RenderSystem>());
+        Frames(1);
+        Bitmap shot = render.Capture();
         std::filesystem::path out = std::filesystem::temp_directory_path() / ("knot_env_" + name + ".png");
         EXPECT_TRUE(shot.WritePng(out)) << out;
         return shot;
@@ -257,8 +258,6 @@ class EnvShot : public EnvTest {
     Color32 At(const Bitmap& image, Vec2 world) const {
         return image.AtScreen(Camera::main()->WorldToScreenPoint(Vec3{world.x, world.y, 0}).xy());
     }
-
-    RenderSystem* render = nullptr;
 };
 
 TEST_F(EnvShot, FourWeathers) {
@@ -281,7 +280,8 @@ TEST_F(EnvShot, FourWeathers) {
                 EXPECT_GT(top.b, top.r + 80) << "a blue sky";
                 break;
             case WeatherTypes::Rainy:
-                EXPECT_LT(top.b, 170) << "a grey sky";
+                EXPECT_LT(top.b - top.r, 50) << "a grey sky, clouded or not";
+                EXPECT_LT(top.r, 170);
                 break;
             case WeatherTypes::Snowy:
                 EXPECT_GT(top.b, 150);

@@ -17,6 +17,7 @@
 #include "flow/scripts/Level1C.h"
 #include "flow/scripts/Level4C.h"
 #include "flow/scripts/LevelDemonC.h"
+#include "flow/scripts/Mision1C.h"
 #include "rope/Connectable.h"
 #include "rope/RopeManager.h"
 #include "rope/RopeTemplates.h"
@@ -267,6 +268,69 @@ TEST_F(LevelScriptTest, Level4PushesTheFeetOnlyWhileThePlayIsOpen) {
     const float decided = right->velocity().x;
     Frames(30);
     EXPECT_FLOAT_EQ(right->velocity().x, decided) << "a decided level pulls no more";
+}
+
+// The spotlight on the girl, then on the demon; the knobs come back as they were.
+TEST_F(LevelScriptTest, SpotlightIntroductionRestoresOnlyTheKnobsThatShowed) {
+    Ref<Level1002C> script;
+    Ref<Connectable> shown, hiddenBefore;
+    levelContent["2-Second"] = [&](LevelManager& lm) {
+        Ropes(lm, 1);
+        auto* s = GameObject::Create("Level1002")->AddComponent<Level1002C>();
+        s->demonCircleMask = GameObject::Create("DemonSpot");
+        s->girlCircleMask = GameObject::Create("GirlSpot");
+        s->blackBack = GameObject::Create("Dark");
+        s->demonPelvis = GameObject::Create("DemonPelvis");
+        s->demonPelvis->transform().SetPosition({2, -1, 3});
+        s->girlPelvis = GameObject::Create("GirlPelvis");
+        s->girlPelvis->transform().SetPosition({-2, 1, 3});
+        shown = RopeTemplates::CreateNail({-1, 4});
+        hiddenBefore = RopeTemplates::CreateNail({1, 4});
+        script = s;
+    };
+    StartPlaying(Unlocked(2));
+    Frames(1);
+    EXPECT_FALSE(script->blackBack->activeSelf());
+    KnobVisibility::Hide(*hiddenBefore);  // the level had this one out of play already
+    ASSERT_LT(FramesUntil([&] { return Drawing(); }, 300), 300);
+    Frames(1);
+    EXPECT_TRUE(script->girlCircleMask->activeSelf());
+    EXPECT_TRUE(script->blackBack->activeSelf());
+    EXPECT_FALSE(script->demonCircleMask->activeSelf());
+    EXPECT_FALSE(KnobVisibility::IsShown(*shown));
+    const Vec3 girlSpot = script->girlCircleMask->transform().position();
+    EXPECT_FLOAT_EQ(girlSpot.x, -2);
+    EXPECT_FLOAT_EQ(girlSpot.z, 0);
+    Frames(130);  // 2.1 s of real time
+    EXPECT_TRUE(script->demonCircleMask->activeSelf());
+    EXPECT_FALSE(script->girlCircleMask->activeSelf());
+    EXPECT_FLOAT_EQ(script->demonCircleMask->transform().position().x, 2);
+    Frames(130);
+    EXPECT_FALSE(script->demonCircleMask->activeSelf());
+    EXPECT_FALSE(script->blackBack->activeSelf());
+    EXPECT_TRUE(KnobVisibility::IsShown(*shown));
+    EXPECT_TRUE(shown->knob->activeSelf());
+    EXPECT_FALSE(KnobVisibility::IsShown(*hiddenBefore));
+}
+
+TEST_F(LevelScriptTest, MissionNoticeShowsAtTheFirstPlayOfARunOnly) {
+    Ref<Mision1C> script;
+    levelContent["2-Second"] = [&](LevelManager& lm) {
+        Ropes(lm, 1);
+        script = GameObject::Create("Mision1")->AddComponent<Mision1C>();
+        script->content = GameObject::Create("Notice");
+    };
+    StartPlaying(Unlocked(2));
+    Frames(1);
+    EXPECT_FALSE(script->content->activeSelf()) << "hidden until the level play begins";
+    ASSERT_LT(FramesUntil([&] { return Drawing(); }, 300), 300);
+    EXPECT_TRUE(script->content->activeSelf());
+    EXPECT_FALSE(Mision1C::firstime);
+    Frames(5 * 60 + 10);
+    EXPECT_FALSE(script->content->activeSelf()) << "5 s of real time later";
+    gm().ResetLevel();
+    ASSERT_LT(FramesUntil([&] { return script && Drawing(); }, 400), 400);
+    EXPECT_FALSE(script->content->activeSelf());
 }
 
 }  // namespace

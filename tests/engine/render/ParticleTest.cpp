@@ -92,5 +92,43 @@ TEST_F(RenderTest, ParticlesFlyAlongTheShapeAndFallWithGravity) {
     EXPECT_LT(ps->bounds().center.y, -0.5f * 9.81f * 0.25f * 0.9f);
 }
 
+// Weather: an edge-shaped emitter spreads its particles across its width, a
+// prewarmed one starts full, and streaks reach back along the velocity.
+TEST_F(RenderTest, EdgeEmittersPrewarmAndStreaks) {
+    auto* ps = MakeSystem(false);
+    ps->loop = true;
+    ps->duration = 2;
+    ps->emissionRate = 100;
+    ps->startLifetime = 2;
+    ps->shapeAngle = 0;
+    ps->shapeRotation = 180;  // straight down
+    ps->shapeWidth = 6;
+    ps->startSpeed = 1;
+    ps->startSize = 0.02f;
+    ps->prewarm = true;
+    ps->gameObject().transform().SetLocalScale({0.5f, 1, 1});  // the edge scales with the object
+    ps->gameObject().SetActive(true);
+    EXPECT_NEAR(ps->particleCount(), 200, 10) << "a full cycle already played";
+    Bounds b = ps->bounds();
+    EXPECT_NEAR(b.extents.x, 1.5f, 0.2f);
+    EXPECT_NEAR(b.min().y, -2, 0.2f) << "the oldest have fallen for two seconds";
+
+    auto* streak = MakeSystem();
+    streak->shapeAngle = 0;
+    streak->shapeRotation = -90;  // along +x
+    streak->startSpeed = 10;
+    streak->startSize = 0.3f;
+    streak->startLifetime = 5;
+    streak->startColor = streak->startColorMax = Color::Red();
+    streak->velocityStretch = 0.2f;  // two units of trail behind the head
+    streak->transform().SetPosition({-3, 3, 0});
+    streak->Emit(1);
+    Frames(30);  // the head is near x = 2
+    Bitmap shot = render->Capture();
+    EXPECT_LT(At(shot, {1.8f, 3}).g, 120) << "the head";
+    EXPECT_LT(At(shot, {1.0f, 3}).g, 220) << "the fading trail";
+    EXPECT_EQ(At(shot, {-1.0f, 3}), test::kWhite32) << "nothing further back";
+}
+
 }  // namespace
 }  // namespace knot
