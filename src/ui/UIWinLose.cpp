@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/gui/Slider.h"
 #include "engine/gui/Text.h"
 #include "engine/platform/Application.h"
@@ -101,8 +102,15 @@ void UIWinLose::confetti() {
     for (const Ref<Transform>& marker : {confetiRightPos, confetiLeftPos}) {
         Transform* m = marker.get();
         if (!m) continue;
-        // Under a canvas, world positions are screen pixels.
-        Vec3 w = cam->ScreenToWorldPoint(m->position());
+        // Under a canvas, world positions are screen pixels. The page was
+        // hidden until this frame, so its boxes are laid out here first.
+        Vec3 screen = m->position();
+        if (RectTransform* box = m->gameObject().GetComponent<RectTransform>()) {
+            Vec3 corners[4];
+            box->GetWorldCorners(corners);
+            screen = (corners[0] + corners[2]) * 0.5f;
+        }
+        Vec3 w = cam->ScreenToWorldPoint(screen);
         ParticleSystem* burst = confettiPrefab.Instantiate(Vec3{w.x, w.y, 0});
         if (!burst) continue;
         // The marker's z angle aims the burst; it plays once aimed.

@@ -181,21 +181,20 @@ UITip* BuildTipsPage() {
     MakeTitle(p, "Tips");
     MakeIconButton(p, "Close", Icon::Close, {1, 1}, {-30, -30}, Palette::Red, close, 120);
 
-    auto* disc = MakeBox(p, "Bulb", {0.5f, 1}, {0, -390}, {300, 300});
+    auto* disc = MakeBox(p, "Bulb", {0.5f, 1}, {0, -345}, {250, 250});
     AddImage(*disc, Palette::Purple)->sprite = Sprite::Circle(1).WithOutline(Metrics::Outline, Palette::Ink);
     MakeIcon(disc->transform(), "Icon", Icon::Tip, {0.5f, 0.5f}, {}, {170, 170}, Palette::White,
              Palette::Purple);
-    auto* badge = MakeBox(disc->transform(), "Count", {1, 1}, {-30, -30}, {130, 130});
+    auto* badge = MakeBox(disc->transform(), "Count", {1, 1}, {-20, -20}, {120, 120});
     AddImage(*badge, Palette::Gold)->sprite = Sprite::Circle(1).WithOutline(Metrics::Outline, Palette::Ink);
     page->tipCountText =
         MakeText(badge->transform(), "Number", "0", TypeSize::Heading, Palette::Ink, {0.5f, 0.5f}, {0, 2},
                  {130, 100}, TextAnchor::MiddleCenter, FontStyle::Bold);
 
-    MakeText(p, "About",
-             "A tip draws the ropes that solve this level. Once you have used it here, it is yours for good.",
-             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -90}, {740, 220}, TextAnchor::MiddleCenter);
+    MakeText(p, "About", "A tip shows the ropes that solve this level, and it stays yours for good.",
+             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -45}, {740, 190}, TextAnchor::MiddleCenter);
 
-    auto use = MakeIconLabelButton(p, "Use", Icon::Tip, "USE A TIP", {0.5f, 0}, {0, 380}, {660, 170},
+    auto use = MakeIconLabelButton(p, "Use", Icon::Tip, "USE A TIP", {0.5f, 0}, {0, 340}, {660, 170},
                                    Palette::Purple, [self] {
                                        if (!self) return;
                                        self->UseaTip();
@@ -204,7 +203,7 @@ UITip* BuildTipsPage() {
                                    });
     page->buttonUse = use.button;
     page->buttonImage = use.face;
-    MakeIconLabelButton(p, "WatchAd", Icon::Video, "FREE TIP", {0.5f, 0}, {0, 170}, {660, 170},
+    MakeIconLabelButton(p, "WatchAd", Icon::Video, "FREE TIP", {0.5f, 0}, {0, 145}, {660, 170},
                         Palette::Orange, [self] {
                             if (self) self->WatchAdForTip();
                         });
@@ -274,7 +273,7 @@ UIWinLose* BuildWinScreen() {
     page->shopalarm = &MakeAlarmMark(*shop.rect)->gameObject();
 
     // The title ribbon and the stars stand over both phases.
-    Ribbon ribbon = MakeRibbon(root, {0, 560});
+    Ribbon ribbon = MakeRibbon(root, {0, 470});
     page->levelCompletetext = ribbon.title;
 
     // Confetti comes from the bottom corners, aimed in across the screen.
