@@ -2,6 +2,8 @@
 
 #include "content/DevDirector.h"
 #include "content/MainScene.h"
+#include "content/SplashScene.h"
+#include "content/level/BuildList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "flow/FlowTypes.h"
@@ -11,14 +13,13 @@
 namespace knot {
 
 void RegisterGameScenes(Engine& engine, const GameOptions& options) {
-    engine.sceneManager().SetBuildList({
-        {"content/scenes/MainScene.json",
-         [options](Scene& scene) {
-             BuildMainScene(scene);
-             AddDevDirector(options);
-         }},
-        {"content/scenes/TimeTest.json", BuildTimeTestScene},
-    });
+    auto mainScene = [options](Scene& scene) {
+        BuildMainScene(scene);
+        AddDevDirector(options);
+    };
+    std::vector<BuildScene> build = level::LoadBuildList(level::ContentDir(), BuildSplashScene, mainScene);
+    build.push_back({"content/scenes/TimeTest.json", BuildTimeTestScene});
+    engine.sceneManager().SetBuildList(std::move(build));
 }
 
 nlohmann::json BuildRunReport(const Engine& engine) {

@@ -1,6 +1,6 @@
 #include "content/MainScene.h"
 
-#include "content/SampleShapes.h"
+#include "content/Environment.h"
 #include "content/Sounds.h"
 
 #include "audio/SoundObj.h"
@@ -28,7 +28,6 @@ void BuildMainScene(Scene&) {
     camObject->transform().SetPosition({0, 0, -10});
     auto* menuCamera = camObject->AddComponent<Camera>();
     menuCamera->orthographicSize = 8;
-    BuildSampleShapes();
     BuildSoundObjects();
     // Level-only sounds stop once no level is loaded.
     SoundObj::levelLoaded = [] { return static_cast<bool>(LevelManager::Instance); };
@@ -54,6 +53,7 @@ void BuildMainScene(Scene&) {
     LayerMask::SetLayerName(CharacterTemplates::kEyeTargetLayer, "EyeTarget");
     gm->EyeTargetLayer = 1u << CharacterTemplates::kEyeTargetLayer;
     gm->EmptyConnectablePrefab = RopeTemplates::LooseKnobPrefab();
+    gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
 }

@@ -7,6 +7,7 @@
 #include "characters/CharacterC.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Analytics.h"
@@ -14,6 +15,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "flow/TimeManager.h"
@@ -88,6 +90,7 @@ int GameManager::GetLevelCounts(char16_t prefix) {
 
 void GameManager::Awake() {
     Instance = this;
+    mainSceneLoadTime = Time::time;
     allSceneNames = Utility::GetAllSceneNames();
     Time::targetFrameRate = 60;
     Time::runInBackground = false;
@@ -292,6 +295,25 @@ void GameManager::ChangeSkin() {
     if (!skins) return;
     skins->SetCurrentSkinAndUse(Extensions::Next(skins->GetCurrentSkin()));
     skins->SetAllSkins();
+}
+
+void GameManager::GenClouds(float bottomy, int count, Color color_, Transform* parent_, float scale) {
+    Camera* cam = Camera::main();
+    if (!cam || cloudsPrefabs.empty() || count <= 0) return;
+    const float right = cam->ViewportToWorldPoint({1, 0.5f, 0}).x;
+    const float left = cam->ViewportToWorldPoint({0, 0.5f, 0}).x;
+    const float top = cam->ViewportToWorldPoint({0.5f, 1, 0}).y;
+    for (int i = 0; i < count; ++i) {
+        const float x = Random::Range(left - 1, right + 1);
+        const float y = Random::Range(bottomy - 1, top + 1);
+        const auto& prefab =
+            cloudsPrefabs[static_cast<std::size_t>(Random::Range(0, static_cast<int>(cloudsPrefabs.size())))];
+        SpriteRenderer* cloud = prefab.Instantiate(Vec3{x, y, 110.1f}, parent_);
+        if (!cloud) continue;
+        cloud->transform().SetLocalScale({scale, scale, scale});
+        if (Random::value() < 0.5f) cloud->transform().SetLocalEulerAngles({0, 0, -180});
+        cloud->color = color_;
+    }
 }
 
 char16_t GameManager::GetCurrentLevelPrefix() const {

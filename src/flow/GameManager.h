@@ -16,7 +16,9 @@ namespace knot {
 class Camera;
 class GameObject;
 class SaveLoad;
+class SpriteRenderer;
 class Text;
+class Transform;
 
 // The game-wide manager of the main scene: the flow between menus and
 // levels (load, unload, reset, exit, next, win, lose) and the progression
@@ -38,6 +40,8 @@ class GameManager : public Component {
     Prefab<GameObject> EmptyConnectablePrefab;
     std::uint32_t RopeLayer = 0;
     std::uint32_t EyeTargetLayer = 0;
+    // Cloud pictures that GenClouds scatters; white, tinted per weather.
+    std::vector<Prefab<SpriteRenderer>> cloudsPrefabs;
     GameStates gameState = GameStates::Playing;
     std::vector<std::string> allSceneNames;
     std::vector<LevelSaveInfo> LevelSaveInfos;
@@ -47,6 +51,9 @@ class GameManager : public Component {
     Ref<GameObject> mouseCursor;
     bool unloading = false;
     SequenceHandle delayedResetLevelCo;
+    // Game time when the main scene was loaded; the scripted first level
+    // waits until 4 s after it.
+    double mainSceneLoadTime = 0;
 
     void Awake() override;
     void Start() override;
@@ -73,6 +80,11 @@ class GameManager : public Component {
     void ToggleHellFire();
     HellFireState GetHellFireState() const { return hellFireShowState; }
     void ChangeSkin();
+
+    // Scatters `count` copies of random cloud templates over the main
+    // camera's view, from `bottomy` - 1 up to a unit above the top edge, under
+    // `parent_`, each scaled by `scale`, tinted `color_`, half of them turned over.
+    void GenClouds(float bottomy, int count, Color color_, Transform* parent_, float scale);
 
     // Level catalogue and progression.
     char16_t GetCurrentLevelPrefix() const;

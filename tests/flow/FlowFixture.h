@@ -73,6 +73,7 @@ class FlowTest : public ::testing::Test {
             lm->AutoTimeSlow = setup.autoTimeSlow;
             lm->ShowFailImage = setup.showFailImage;
             lm->FailImage = stamp;
+            if (auto extra = levelContent.find(name); extra != levelContent.end()) extra->second(*lm);
         };
     }
 
@@ -104,6 +105,8 @@ class FlowTest : public ::testing::Test {
 
     TempDir data;
     std::map<std::string, LevelSetup> setups;
+    // More of a test level's content, built after its manager.
+    std::map<std::string, std::function<void(LevelManager&)>> levelContent;
     std::unique_ptr<Engine> engine;
 };
 

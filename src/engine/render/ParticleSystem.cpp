@@ -35,6 +35,11 @@ void ParticleSystem::Play() {
     // Bursts at time 0 belong to the moment of play, not the next frame.
     for (const Burst& b : bursts)
         if (b.time <= 0) Emit(QualitySettings::ScaleCount(b.count));
+    if (prewarm && loop) {
+        constexpr float kStep = 1.0f / 30;
+        for (float t = 0; t < duration; t += kStep)
+            Advance(kStep);
+    }
 }
 
 void ParticleSystem::Stop(bool clear) {
@@ -53,11 +58,14 @@ void ParticleSystem::Emit(int count) {
     const Transform& t = transform();
     const Vec2 origin = worldSpace ? t.position().xy() : Vec2{};
     const float baseAngle = (worldSpace ? t.rotationZ() : 0) + shapeRotation;
+    const Vec2 across{std::cos(baseAngle * kDeg2Rad), std::sin(baseAngle * kDeg2Rad)};
+    const float edge = shapeWidth * (worldSpace ? std::fabs(t.lossyScale().x) : 1);
     for (int i = 0; i < count; ++i) {
         float angle = (baseAngle + Random::Range(-shapeAngle, shapeAngle)) * kDeg2Rad;
         Vec2 dir{-std::sin(angle), std::cos(angle)};  // up, turned counter-clockwise
         Particle p;
         p.position = origin + dir * shapeRadius;
+        if (edge > 0) p.position += across * Random::Range(-edge * 0.5f, edge * 0.5f);
         p.velocity = dir * startSpeed.Pick();
         p.age = 0;
         p.lifetime = std::max(startLifetime.Pick(), 1e-4f);
@@ -130,6 +138,16 @@ void ParticleSystem::Draw(RenderContext& ctx) {
         Color c = p.color;
         c.a *= Mathf::Lerp(1, endAlphaFactor, t);
         Vec3 centre = m.Apply(Vec3{p.position.x, p.position.y, 0});
+        if (velocityStretch > 0) {
+            const Vec3 tail3 = m.Apply(Vec3{p.position.x - p.velocity.x * velocityStretch,
+                                            p.position.y - p.velocity.y * velocityStretch, 0});
+            const Vec2 streak[2] = {{tail3.x, tail3.y}, {centre.x, centre.y}};
+            const float widths[2] = {radius * 0.6f, radius * 2};
+            const Color tailColor{c.r, c.g, c.b, 0};
+            const Color colors[2] = {ctx.Lit(tailColor), ctx.Lit(c)};
+            ctx.list.Stroke(streak, widths, colors, false, 2);
+            continue;
+        }
         int n = std::max(6, ArcSegments(radius, 2 * kPi, ctx.tolerance * 2));
         circle_.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {

@@ -39,6 +39,9 @@ class ParticleSystem : public Renderer {
     float gravityModifier = 0;
     int maxParticles = 1000;
     bool worldSpace = true;  // else particles move with the object
+    // Starts as if it had already played for `duration` seconds (rain that is
+    // already falling when the level appears).
+    bool prewarm = false;
     bool useUnscaledTime = false;
     // Emission.
     float emissionRate = 10;  // particles per second while playing
@@ -47,9 +50,15 @@ class ParticleSystem : public Renderer {
     float shapeAngle = 25;    // half the cone's opening, degrees
     float shapeRadius = 0;    // particles start this far from the centre, along their direction
     float shapeRotation = 0;  // degrees about z, added to the object's rotation
+    // Particles start spread along an edge this wide (object units), across
+    // the cone's middle direction; 0 is a point.
+    float shapeWidth = 0;
     // Over the lifetime.
     float endSizeFactor = 1;
     float endAlphaFactor = 1;
+    // Renderer: above 0, each particle is drawn as a streak reaching back
+    // along its velocity by this many seconds of travel (rain).
+    float velocityStretch = 0;
 
     void Play();
     // Emission stops; live particles play out unless `clear`.
