@@ -83,6 +83,10 @@ void UIGameHud::tipHowToShow() {
     if (!level || level->levelstate == LevelStates::StartingScene || !level->HasTip) return;
     RopeManager* ropes = level->CurrentRopeManager.get();
     if (!ropes || ropes->RopeCount < 1) return;
+    // A hint points at the tip button: with the button out of sight (the
+    // first level, a hidden HUD) it would spend its one showing unseen.
+    GameObject* button = tipButton.get();
+    if (!button || !button->activeInHierarchy()) return;
 
     const std::string& scene = GameManager::currentLevelSceneName;
     auto otherScene = [&] { return LastLevelTipHowToshowenSceneName != scene; };

@@ -8,6 +8,7 @@
 #include "engine/gui/Text.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Services.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "flow/GameManager.h"
@@ -19,6 +20,7 @@
 #include "ui/TextBoxLerpValue.h"
 #include "ui/UIGlobal.h"
 #include "ui/UILevelButtonManager.h"
+#include "ui/UIMainMenuManager.h"
 
 namespace knot {
 namespace {
@@ -173,15 +175,13 @@ void UIWinLose::OpenMarket() {
     Slider* slider = rateMeSlider.get();
     if (!slider || slider->value() < 4) return;
     const std::string platform = Application::platform();
-    std::string address;
-    if (platform == "Android")
-        address =
-            androidStoreDetailsPrefix.empty() ? "" : androidStoreDetailsPrefix + Application::identifier();
-    else if (platform == "iOS")
-        address = iosDeveloperPage;
-    else if (platform == "macOS" || platform == "OSX")
-        address = macDeveloperPage;
-    if (!address.empty()) Application::OpenURL(address);
+    if (platform != "Android" && platform != "iOS" && platform != "macOS") return;
+    const std::string& address = Services::links.storePage;
+    if (address.empty()) {
+        Log::Info("no store page is configured; the rating goes nowhere");
+        return;
+    }
+    Application::OpenURL(address);
 }
 
 void UIWinLose::WatchAdForX2() {
@@ -214,7 +214,11 @@ void UIWinLose::SkinShopButton() {
 }
 
 void UIWinLose::openSkinShop() {
-    Log::Info("the skin shop is not part of this build");
+    UIMainMenuManager* menu = UIMainMenuManager::Instance.get();
+    if (UIPage* shop = menu ? menu->uiShop.get() : nullptr)
+        shop->ShowHide(true);
+    else
+        Log::Info("the skin shop is not part of this build");
 }
 
 }  // namespace knot

@@ -55,7 +55,7 @@ void BuildTapToStart(UIGameHud& hud, Transform& root) {
 
     const std::string tag = GameManager::TagOf(GameManager::currentLevelSceneName);
     MakeText(panel->transform(), "Level", tag.empty() ? "" : "Level " + tag, TypeSize::Display,
-             Palette::White, {0.5f, 0.5f}, {0, 380}, {1000, 170}, TextAnchor::MiddleCenter, FontStyle::Bold);
+             Palette::White, {0.5f, 1}, {0, -270}, {1000, 170}, TextAnchor::MiddleCenter, FontStyle::Bold);
 
     // The whole screen is the start button; the pill only says so.
     auto* start = MakeFill(panel->transform(), "TapToStartButton");
