@@ -65,12 +65,14 @@ class LevelPagesShot : public LevelPagesTest {
         if (GameObject* sample = GameObject::Find("PointerSample")) sample->SetActive(false);
     }
 
-    Bitmap Shot(RenderSystem& render, const std::string& name) {
+    // `kept`: one of the shots the docs show; the others go to the temporary folder only.
+    Bitmap Shot(RenderSystem& render, const std::string& name, bool kept = true) {
         render.DrawNextFrame();
         Frames(1);
         Bitmap shot = render.Capture();
-        std::filesystem::path out = outDir.empty() ? std::filesystem::temp_directory_path() / ("knot_" + name)
-                                                   : std::filesystem::path(outDir) / name;
+        std::filesystem::path out = outDir.empty() || !kept
+                                        ? std::filesystem::temp_directory_path() / ("knot_" + name)
+                                        : std::filesystem::path(outDir) / name;
         EXPECT_TRUE(shot.WritePng(out)) << out;
         return shot;
     }
@@ -118,7 +120,7 @@ TEST_F(LevelPagesShot, HudTipsAndWinScreen) {
     Seconds(0.6);
     gm().Win(level()->MoneyReward, level()->TipReward__);
     Seconds(0.4);
-    Shot(render, "win-phase1.png");
+    Shot(render, "win-phase1.png", false);
     ASSERT_LT(FramesUntil([&] { return Active(win().winPhase2); }), 300);
     Seconds(2.2);
     Bitmap winShot = Shot(render, "win-phase2.png");
@@ -151,7 +153,7 @@ TEST_F(LevelPagesShot, TutorialPieces) {
     UntilPlaying();
     Seconds(0.9);
     ASSERT_TRUE(Active(lesson->blackBack));
-    Bitmap shot = Shot(render, "tutorials.png");
+    Bitmap shot = Shot(render, "tutorials.png", false);
     Color32 dark = AtCanvas(shot, {540, 700});
     EXPECT_LT(dark.r + dark.g + dark.b, 200) << "the lesson darkens the level";
     EXPECT_GT(hand->lineParticle->particleCount(), 0);
