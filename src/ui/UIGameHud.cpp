@@ -1,5 +1,6 @@
 #include "ui/UIGameHud.h"
 
+#include <algorithm>
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -165,6 +166,9 @@ void UIGameHud::SetButtonColors(Color c) {
         c.g += 0.4f;
         c.b += 0.4f;
     }
+    // The weather hands over shifted sky colours; a face shows at most full strength.
+    c = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+         std::clamp(c.a, 0.0f, 1.0f)};
     for (const Ref<Image>& im : {backButtonImage, resetButtonImage, tipButtonImage})
         if (Image* i = im.get()) i->color = c;
 }

@@ -37,6 +37,10 @@ StyledButton HudButton(Transform& parent, const std::string& name, Icon icon, Ve
     return b;
 }
 
+bool Active(const Ref<GameObject>& go) {
+    return go && go->activeInHierarchy();
+}
+
 template <class T>
 T* FindInSceneBeingBuilt() {
     Scene* scene = Engine::Current().sceneManager().creationScene();
@@ -85,7 +89,6 @@ void BuildTapToStart(UIGameHud& hud, Transform& root) {
 }
 
 void BuildTipHint(UIGameHud& hud, Transform& holder, RectTransform& tipButton) {
-    Ref<UIGameHud> self = &hud;
     auto* hint = MakeFill(holder, "TipHowTo");
     hud.TipHowTo = &hint->gameObject();
     const Vec2 at = tipButton.anchoredPosition;
@@ -103,7 +106,6 @@ void BuildTipHint(UIGameHud& hud, Transform& holder, RectTransform& tipButton) {
     // Hides the pointer's base line where it meets the bubble.
     auto* join = MakeBox(hint->transform(), "Join", {1, 1}, at + Vec2{0, -172}, {56, 12});
     AddImage(*join, Palette::Paper);
-    (void)self;
     hint->gameObject().SetActive(false);
 }
 
@@ -116,7 +118,9 @@ UIGameHud* BuildGameHud(UITip* tips) {
     Ref<UITip> tipsPage = tips;
     Transform& root = hud->transform();
     hud->onPhysicalBackButtonPressed.AddListener([self] {
-        if (self && self->backButton && self->backButton->activeInHierarchy()) self->ButtonBack();
+        // Only where a way out is on screen: the first level keeps the player in.
+        if (!self) return;
+        if (Active(self->backButton) || Active(self->tapToStartexitButton)) self->ButtonBack();
     });
 
     auto* holder = MakeFill(root, "GameHudStuff");
