@@ -63,9 +63,14 @@ void ArrowPointer::Update() {
     cappedTargetScreenPos.x = std::min(std::max(targetScreenPos.x, sideBorderMargin), w - sideBorderMargin);
     cappedTargetScreenPos.y =
         std::min(std::max(targetScreenPos.y, topDownBorderMargin), h - topDownBorderMargin);
+    // The box is laid out now, before and after the move, so the move is
+    // kept as its place even before its canvas has drawn once.
+    if (Canvas* c = canvas.get()) c->PlaceOnScreen();
+    a->Apply();
     a->transform().SetPosition(cappedTargetScreenPos);
     Vec3 local = a->transform().localPosition();
     a->transform().SetLocalPosition({local.x, local.y, 0});
+    a->Apply();
 }
 
 }  // namespace knot

@@ -52,8 +52,10 @@ void HowToRopeCount::Update() {
     Camera* cam = level->Camera_.get();
     GameObject* ring = CircleMask.get();
     if (!icon || !cam || !ring) return;
-    // Under a canvas, world positions are screen pixels.
-    Vec3 w = cam->ScreenToWorldPoint(icon->transform().position());
+    // The icon's centre in screen pixels, laid out as of now.
+    Vec3 corners[4];
+    icon->GetWorldCorners(corners);
+    Vec3 w = cam->ScreenToWorldPoint((corners[0] + corners[2]) * 0.5f);
     p = {w.x - 0.4f, w.y};
     ring->transform().SetPosition({p.x, p.y, 0});
 }

@@ -1,5 +1,6 @@
 #include "ui/UIGameHud.h"
 
+#include <algorithm>
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -83,6 +84,10 @@ void UIGameHud::tipHowToShow() {
     if (!level || level->levelstate == LevelStates::StartingScene || !level->HasTip) return;
     RopeManager* ropes = level->CurrentRopeManager.get();
     if (!ropes || ropes->RopeCount < 1) return;
+    // A hint points at the tip button: with the button out of sight (the
+    // first level, a hidden HUD) it would spend its one showing unseen.
+    GameObject* button = tipButton.get();
+    if (!button || !button->activeInHierarchy()) return;
 
     const std::string& scene = GameManager::currentLevelSceneName;
     auto otherScene = [&] { return LastLevelTipHowToshowenSceneName != scene; };
@@ -161,6 +166,9 @@ void UIGameHud::SetButtonColors(Color c) {
         c.g += 0.4f;
         c.b += 0.4f;
     }
+    // The weather hands over shifted sky colours; a face shows at most full strength.
+    c = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+         std::clamp(c.a, 0.0f, 1.0f)};
     for (const Ref<Image>& im : {backButtonImage, resetButtonImage, tipButtonImage})
         if (Image* i = im.get()) i->color = c;
 }

@@ -1,17 +1,28 @@
 #pragma once
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "ui/UIPage.h"
 
 namespace knot {
 
-// The page that offers a newer version of the game.
-class UIGameUpdate : public Component {
+class Button;
+class GameObject;
+class Text;
+
+// The page that offers a newer version: the remote text, an update button
+// that starts the in-app update with a loading mark, and a failure message.
+class UIGameUpdate : public UIPage {
   public:
     static inline Ref<UIGameUpdate> Instance;
 
-    void Awake() override { Instance = this; }
-    virtual void ShowHide(bool /*show*/) {}
-    virtual void ShowUpdateFailedMassage() {}
+    Ref<UIPage> uigameupdateMassage;
+    Ref<Button> updateButton;
+    Ref<GameObject> loading;
+    Ref<Text> updatetextinfo;
+
+    void Awake() override;
+    void ShowHide(bool show) override;
+    void UpdateGameButton();
+    virtual void ShowUpdateFailedMassage();
 };
 
 }  // namespace knot

@@ -1,16 +1,26 @@
 #pragma once
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "ui/UIPage.h"
 
 namespace knot {
 
-// The global bar with the coin counter.
-class UIGlobal : public Component {
+class Text;
+class TextBoxLerpValue;
+
+// The main menu's top bar: the coin counter, the version text and the
+// not-enough-money message.
+class UIGlobal : public UIPage {
   public:
     static inline Ref<UIGlobal> Instance;
 
-    void Awake() override { Instance = this; }
-    virtual void SetMoneyBar(int /*amount*/, bool /*lerp*/) {}
+    Ref<TextBoxLerpValue> moneyTopBarText;
+    Ref<Text> versiontext;
+    Ref<UIPage> messageNotEnoughMoney;
+
+    void Awake() override;
+    // Shows `amount`, counting to it over two seconds when `lerp`.
+    virtual void SetMoneyBar(int amount, bool lerp);
+    void ShowmessageNotEnoughMoney();
 };
 
 }  // namespace knot

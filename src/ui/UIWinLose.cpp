@@ -3,10 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/gui/Slider.h"
 #include "engine/gui/Text.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Services.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "flow/GameManager.h"
@@ -18,6 +20,7 @@
 #include "ui/TextBoxLerpValue.h"
 #include "ui/UIGlobal.h"
 #include "ui/UILevelButtonManager.h"
+#include "ui/UIMainMenuManager.h"
 
 namespace knot {
 namespace {
@@ -101,8 +104,15 @@ void UIWinLose::confetti() {
     for (const Ref<Transform>& marker : {confetiRightPos, confetiLeftPos}) {
         Transform* m = marker.get();
         if (!m) continue;
-        // Under a canvas, world positions are screen pixels.
-        Vec3 w = cam->ScreenToWorldPoint(m->position());
+        // Under a canvas, world positions are screen pixels. The page was
+        // hidden until this frame, so its boxes are laid out here first.
+        Vec3 screen = m->position();
+        if (RectTransform* box = m->gameObject().GetComponent<RectTransform>()) {
+            Vec3 corners[4];
+            box->GetWorldCorners(corners);
+            screen = (corners[0] + corners[2]) * 0.5f;
+        }
+        Vec3 w = cam->ScreenToWorldPoint(screen);
         ParticleSystem* burst = confettiPrefab.Instantiate(Vec3{w.x, w.y, 0});
         if (!burst) continue;
         // The marker's z angle aims the burst; it plays once aimed.
@@ -165,15 +175,13 @@ void UIWinLose::OpenMarket() {
     Slider* slider = rateMeSlider.get();
     if (!slider || slider->value() < 4) return;
     const std::string platform = Application::platform();
-    std::string address;
-    if (platform == "Android")
-        address =
-            androidStoreDetailsPrefix.empty() ? "" : androidStoreDetailsPrefix + Application::identifier();
-    else if (platform == "iOS")
-        address = iosDeveloperPage;
-    else if (platform == "macOS" || platform == "OSX")
-        address = macDeveloperPage;
-    if (!address.empty()) Application::OpenURL(address);
+    if (platform != "Android" && platform != "iOS" && platform != "macOS") return;
+    const std::string& address = Services::links.storePage;
+    if (address.empty()) {
+        Log::Info("no store page is configured; the rating goes nowhere");
+        return;
+    }
+    Application::OpenURL(address);
 }
 
 void UIWinLose::WatchAdForX2() {
@@ -206,7 +214,11 @@ void UIWinLose::SkinShopButton() {
 }
 
 void UIWinLose::openSkinShop() {
-    Log::Info("the skin shop is not part of this build");
+    UIMainMenuManager* menu = UIMainMenuManager::Instance.get();
+    if (UIPage* shop = menu ? menu->uiShop.get() : nullptr)
+        shop->ShowHide(true);
+    else
+        Log::Info("the skin shop is not part of this build");
 }
 
 }  // namespace knot

@@ -46,16 +46,14 @@ class UIWinLose : public UIPage {
     Ref<Slider> rateMeSlider;
     bool onetime = true;
     int XButtonCoe = 4;
-    // Store addresses for a good rating; settings of the deployment.
-    std::string androidStoreDetailsPrefix;  // the application's identifier follows
-    std::string iosDeveloperPage;
-    std::string macDeveloperPage;
 
     void Awake() override;
     void Start() override;
     void Update() override;
 
     void WatchAdForX2();
+    // A rating of 4 stars or more opens the game's store page (a setting of
+    // the deployment) on the phone and Mac platforms.
     void OpenMarket();
     void SkinShopButton();
 

@@ -90,20 +90,22 @@ TEST_F(Hud, SlowPlayerHintsWaitForTheTipsPageAndForAnotherLevel) {
     EXPECT_TRUE(Prefs::HasKey("TipHowToShowenForTooSlow_SecondTime"));
 }
 
-TEST_F(Hud, NoHintWithoutATipOrWithTheAllowanceSpent) {
+TEST_F(Hud, NoHintWithoutATipOrATipButtonOrWithTheAllowanceSpent) {
     struct Case {
         const char* why;
+        int at;
         PageLevel level;
         bool tipButton;
     };
     const Case cases[] = {
-        {"the level has no tip", {.hasTip = false}, false},
-        {"no rope left to draw", {.ropes = 0}, true},
+        {"the level has no tip", 5, {.hasTip = false}, false},
+        {"no rope left to draw", 5, {.ropes = 0}, true},
+        {"the first level shows no tip button to point at", 1, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         specs["5-Five"] = c.level;
-        BootAt(5);
+        BootAt(c.at);
         Seconds(26);
         EXPECT_FALSE(HintShown());
         EXPECT_EQ(hud().tipButtonImage->gameObject().activeInHierarchy(), c.tipButton);

@@ -74,9 +74,11 @@ TEST_F(Tips, AnAdvertEarnsATipThatIsSpentAtOnce) {
     EXPECT_EQ(names, (std::vector<std::string>{"Pressed_GetMoreTips_Button", "Ads_RewardAd_Displayed",
                                                "Pressed_GetMoreTips_Button", "Ads_RewardAd_Displayed",
                                                "Tip_Use", "Recieved_Tips"}));
-    for (const auto& e : recorded.events)
-        if (e.name == "analytics:Pressed_GetMoreTips_Button")
+    for (const auto& e : recorded.events) {
+        if (e.name == "analytics:Pressed_GetMoreTips_Button") {
             EXPECT_EQ(e.parameters, (AnalyticsParameters{{Analytics::ParameterLevelName, "5"}}));
+        }
+    }
 }
 
 TEST_F(Tips, TheEndOfTheLevelClosesThePage) {

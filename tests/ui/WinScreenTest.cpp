@@ -71,7 +71,9 @@ TEST_F(WinScreen, PhasesLabelsCountsAndTheBonus) {
         EXPECT_TRUE(Active(win().shopButton));
         Seconds(2.1);
         EXPECT_EQ(Money(), std::to_string(c.shownAtPhase2));
-        if (c.tipRow) EXPECT_EQ(win().tipText->textbox->text, "1");
+        if (c.tipRow) {
+            EXPECT_EQ(win().tipText->textbox->text, "1");
+        }
 
         recorded.Clear();
         win().WatchAdForX2();

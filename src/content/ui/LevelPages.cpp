@@ -37,6 +37,10 @@ StyledButton HudButton(Transform& parent, const std::string& name, Icon icon, Ve
     return b;
 }
 
+bool Active(const Ref<GameObject>& go) {
+    return go && go->activeInHierarchy();
+}
+
 template <class T>
 T* FindInSceneBeingBuilt() {
     Scene* scene = Engine::Current().sceneManager().creationScene();
@@ -55,7 +59,7 @@ void BuildTapToStart(UIGameHud& hud, Transform& root) {
 
     const std::string tag = GameManager::TagOf(GameManager::currentLevelSceneName);
     MakeText(panel->transform(), "Level", tag.empty() ? "" : "Level " + tag, TypeSize::Display,
-             Palette::White, {0.5f, 0.5f}, {0, 380}, {1000, 170}, TextAnchor::MiddleCenter, FontStyle::Bold);
+             Palette::White, {0.5f, 1}, {0, -270}, {1000, 170}, TextAnchor::MiddleCenter, FontStyle::Bold);
 
     // The whole screen is the start button; the pill only says so.
     auto* start = MakeFill(panel->transform(), "TapToStartButton");
@@ -85,7 +89,6 @@ void BuildTapToStart(UIGameHud& hud, Transform& root) {
 }
 
 void BuildTipHint(UIGameHud& hud, Transform& holder, RectTransform& tipButton) {
-    Ref<UIGameHud> self = &hud;
     auto* hint = MakeFill(holder, "TipHowTo");
     hud.TipHowTo = &hint->gameObject();
     const Vec2 at = tipButton.anchoredPosition;
@@ -103,7 +106,6 @@ void BuildTipHint(UIGameHud& hud, Transform& holder, RectTransform& tipButton) {
     // Hides the pointer's base line where it meets the bubble.
     auto* join = MakeBox(hint->transform(), "Join", {1, 1}, at + Vec2{0, -172}, {56, 12});
     AddImage(*join, Palette::Paper);
-    (void)self;
     hint->gameObject().SetActive(false);
 }
 
@@ -116,7 +118,9 @@ UIGameHud* BuildGameHud(UITip* tips) {
     Ref<UITip> tipsPage = tips;
     Transform& root = hud->transform();
     hud->onPhysicalBackButtonPressed.AddListener([self] {
-        if (self && self->backButton && self->backButton->activeInHierarchy()) self->ButtonBack();
+        // Only where a way out is on screen: the first level keeps the player in.
+        if (!self) return;
+        if (Active(self->backButton) || Active(self->tapToStartexitButton)) self->ButtonBack();
     });
 
     auto* holder = MakeFill(root, "GameHudStuff");
@@ -181,21 +185,20 @@ UITip* BuildTipsPage() {
     MakeTitle(p, "Tips");
     MakeIconButton(p, "Close", Icon::Close, {1, 1}, {-30, -30}, Palette::Red, close, 120);
 
-    auto* disc = MakeBox(p, "Bulb", {0.5f, 1}, {0, -390}, {300, 300});
+    auto* disc = MakeBox(p, "Bulb", {0.5f, 1}, {0, -345}, {250, 250});
     AddImage(*disc, Palette::Purple)->sprite = Sprite::Circle(1).WithOutline(Metrics::Outline, Palette::Ink);
     MakeIcon(disc->transform(), "Icon", Icon::Tip, {0.5f, 0.5f}, {}, {170, 170}, Palette::White,
              Palette::Purple);
-    auto* badge = MakeBox(disc->transform(), "Count", {1, 1}, {-30, -30}, {130, 130});
+    auto* badge = MakeBox(disc->transform(), "Count", {1, 1}, {-20, -20}, {120, 120});
     AddImage(*badge, Palette::Gold)->sprite = Sprite::Circle(1).WithOutline(Metrics::Outline, Palette::Ink);
     page->tipCountText =
         MakeText(badge->transform(), "Number", "0", TypeSize::Heading, Palette::Ink, {0.5f, 0.5f}, {0, 2},
                  {130, 100}, TextAnchor::MiddleCenter, FontStyle::Bold);
 
-    MakeText(p, "About",
-             "A tip draws the ropes that solve this level. Once you have used it here, it is yours for good.",
-             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -90}, {740, 220}, TextAnchor::MiddleCenter);
+    MakeText(p, "About", "A tip shows the ropes that solve this level, and it stays yours for good.",
+             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -45}, {740, 190}, TextAnchor::MiddleCenter);
 
-    auto use = MakeIconLabelButton(p, "Use", Icon::Tip, "USE A TIP", {0.5f, 0}, {0, 380}, {660, 170},
+    auto use = MakeIconLabelButton(p, "Use", Icon::Tip, "USE A TIP", {0.5f, 0}, {0, 340}, {660, 170},
                                    Palette::Purple, [self] {
                                        if (!self) return;
                                        self->UseaTip();
@@ -204,7 +207,7 @@ UITip* BuildTipsPage() {
                                    });
     page->buttonUse = use.button;
     page->buttonImage = use.face;
-    MakeIconLabelButton(p, "WatchAd", Icon::Video, "FREE TIP", {0.5f, 0}, {0, 170}, {660, 170},
+    MakeIconLabelButton(p, "WatchAd", Icon::Video, "FREE TIP", {0.5f, 0}, {0, 145}, {660, 170},
                         Palette::Orange, [self] {
                             if (self) self->WatchAdForTip();
                         });
@@ -274,7 +277,7 @@ UIWinLose* BuildWinScreen() {
     page->shopalarm = &MakeAlarmMark(*shop.rect)->gameObject();
 
     // The title ribbon and the stars stand over both phases.
-    Ribbon ribbon = MakeRibbon(root, {0, 560});
+    Ribbon ribbon = MakeRibbon(root, {0, 470});
     page->levelCompletetext = ribbon.title;
 
     // Confetti comes from the bottom corners, aimed in across the screen.

@@ -92,7 +92,7 @@ Ribbon MakeRibbon(Transform& parent, Vec2 position) {
     // Swallow-tailed ends behind the band.
     for (float side : {-1.0f, 1.0f}) {
         auto* end =
-            MakeBox(t, side < 0 ? "LeftEnd" : "RightEnd", {0.5f, 0.5f}, {side * 430, -40}, {200, 150});
+            MakeBox(t, side < 0 ? "LeftEnd" : "RightEnd", {0.5f, 0.5f}, {side * 505, -45}, {120, 140});
         // The notch points inwards from the outer edge.
         std::vector<Vec2> tail =
             side < 0
@@ -108,8 +108,8 @@ Ribbon MakeRibbon(Transform& parent, Vec2 position) {
     b->raycastTarget = false;
     r.title = MakeText(t, "Title", "", TypeSize::Heading, Palette::Ink, {0.5f, 0.5f}, {0, 0}, {940, 150},
                        TextAnchor::MiddleCenter, FontStyle::Bold);
-    const float sizes[] = {150, 200, 150};
-    const Vec2 places[] = {{-210, 150}, {0, 190}, {210, 150}};
+    const float sizes[] = {130, 180, 130};
+    const Vec2 places[] = {{-190, 120}, {0, 150}, {190, 120}};
     for (int i = 0; i < 3; ++i) {
         auto* star = MakeBox(t, "Star", {0.5f, 0.5f}, places[i], {sizes[i], sizes[i]});
         star->transform().SetLocalRotationZ(i == 0 ? 12.0f : i == 2 ? -12.0f : 0.0f);

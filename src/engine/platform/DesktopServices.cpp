@@ -594,6 +594,7 @@ DesktopServices::DesktopServices(const std::filesystem::path& dataDir, ServicesS
     Services::inAppUpdate = &inAppUpdate_;
     Services::notifications = &notifications_;
     Services::deployment = std::move(settings.deployment);
+    Services::links = std::move(settings.links);
 }
 
 DesktopServices::~DesktopServices() {

@@ -131,6 +131,7 @@ void Services::DisconnectAll() {
     inAppUpdate = nullptr;
     notifications = nullptr;
     deployment = {};
+    links = {};
 }
 
 namespace {
@@ -195,6 +196,14 @@ ServicesSettings ServicesSettings::Parse(const std::string& text, const std::str
         Read(ads, "loadSeconds", s.ads.loadSeconds, sourceName);
         Read(ads, "countdownSeconds", s.ads.countdownSeconds, sourceName);
         Read(ads, "closeAutomatically", s.ads.closeAutomatically, sourceName);
+    }
+    if (auto it = doc.find("links"); it != doc.end()) {
+        if (!it->is_object()) {
+            Log::Error(sourceName, ": \"links\" should be an object");
+        } else {
+            Read(*it, "storePage", s.links.storePage, sourceName);
+            Read(*it, "privacyPolicy", s.links.privacyPolicy, sourceName);
+        }
     }
     return s;
 }

@@ -47,10 +47,18 @@ struct SimulatedAdSettings {
     int closeAutomatically = -1;  // -1: only when headless; 0: never; 1: always
 };
 
+// Web and store addresses the game opens, set per deployment. Empty: not
+// configured; the page that would open one logs that instead.
+struct ServiceLinks {
+    std::string storePage;      // the game's page in the store, for the rate request
+    std::string privacyPolicy;  // the privacy-policy web page, from the settings page
+};
+
 // The services settings file "services.json" of the data folder.
 struct ServicesSettings {
     AdDeployment deployment;
     SimulatedAdSettings ads;
+    ServiceLinks links;
 
     // Missing file: defaults. A damaged file or a wrong value is logged (never
     // with a secret) and the defaults hold for what could not be read.
@@ -67,6 +75,7 @@ struct Services {
     static inline InAppUpdateService* inAppUpdate = nullptr;
     static inline LocalNotificationService* notifications = nullptr;
     static inline AdDeployment deployment;
+    static inline ServiceLinks links;
 
     static void DisconnectAll();
 };

@@ -156,6 +156,19 @@ TEST(ServicesSettingsFile, SecretsAreReadAndNeverLogged) {
     EXPECT_FALSE(log.Contains("lots"));
 }
 
+TEST(ServicesSettingsFile, LinksAreReadAndAWrongOneIsNamed) {
+    LogCapture log;
+    ServicesSettings s = ServicesSettings::Parse(
+        R"({"links": {"storePage": "https://example.org/store", "privacyPolicy": 7}})", "services.json");
+    EXPECT_EQ(s.links.storePage, "https://example.org/store");
+    EXPECT_TRUE(s.links.privacyPolicy.empty());
+    EXPECT_TRUE(log.Contains("services.json: \"privacyPolicy\" has the wrong type"));
+
+    s = ServicesSettings::Parse(R"({"links": "https://example.org"})", "services.json");
+    EXPECT_TRUE(log.Contains("services.json: \"links\" should be an object"));
+    EXPECT_TRUE(s.links.storePage.empty());
+}
+
 class AdvertLooks : public test::RenderTest {
   protected:
     void SetUp() override {

@@ -1,0 +1,31 @@
+#include "ui/SplashScreen.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "flow/SaveLoad.h"
+
+namespace knot {
+
+void SplashScreen::Start() {
+    StartSequence(delayed());
+}
+
+Sequence SplashScreen::delayed() {
+    co_await WaitForSeconds{splashSeconds};
+    if (GameObject* l = loading.get()) l->SetActive(true);
+    co_await WaitForSeconds{loadingSeconds};
+    Engine::Current().sceneManager().LoadScene("MainScene");
+}
+
+void SplashScreen::Update() {
+    // Function keys answer only inside the editor (--dev).
+    if (Application::isEditor() && Input::GetKeyDown(KeyCode::F1)) {
+        SaveLoad::DeleteAllSaves();
+        Log::Info("1");
+    }
+}
+
+}  // namespace knot
