@@ -361,6 +361,7 @@ class Builder {
             Picture(pin->transform(), "Bolt", Sprite::Circle(0.2f).WithOutline(0.035f, kInk),
                     {0.55f, 0.57f, 0.6f}, kBodyOrder + 3);
             Picture(pin->transform(), "Slot", Sprite::Box({0.12f, 0.03f}), kInk, kBodyOrder + 4, {}, 35);
+            objects_[e.id] = pin;
         }
     }
 

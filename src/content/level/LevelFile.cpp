@@ -307,10 +307,6 @@ class LevelReader {
             o.Float("NormalTimeDurationAtLevelStart", m.NormalTimeDurationAtLevelStart, 0, 60);
         m.LerpDurationToSuperSlowAtLevelStart =
             o.Float("LerpDurationToSuperSlowAtLevelStart", m.LerpDurationToSuperSlowAtLevelStart, 0, 60);
-        if (m.LerpDurationToSuperSlowAtLevelStart > m.NormalTimeDurationAtLevelStart)
-            r_.Fail(o.PathOf("LerpDurationToSuperSlowAtLevelStart"),
-                    "the slide into slow motion must fit in the normal stretch "
-                    "(NormalTimeDurationAtLevelStart)");
         m.ExtraWaitBeforePlaying = o.Float("ExtraWaitBeforePlaying", m.ExtraWaitBeforePlaying, 0, 60);
         m.MoneyReward = o.Int("MoneyReward", m.MoneyReward, 0, 1000000);
         m.TipReward__ = o.Int("TipReward__", m.TipReward__, 0, 100);
