@@ -18,6 +18,11 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
+#include "flow/scripts/Level1C.h"
+#include "characters/Ragdoll.h"
+#include "engine/render/CameraFollow.h"
+#include "ui/ArrowPointer.h"
+#include "ui/HowTo.h"
 #include "rope/BlockRopeVisualM.h"
 #include "rope/Connectable.h"
 #include "rope/MassC.h"
@@ -252,6 +257,43 @@ TEST_F(LevelScene, AFileBecomesItsBodiesJointsKnobsRopesAndSettings) {
     EXPECT_EQ(ropes[0]->endCon.get(), crateKnob);
     EXPECT_TRUE(crateKnob->isConnected());
     EXPECT_FLOAT_EQ(Object("crate")->GetComponent<Rigidbody2D>()->mass(), 4);
+}
+
+TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
+    Boot(R"({
+      "LevelManager": {"AutoTimeSlow": false,
+                       "TipRopes": [{"StartCon": "nail", "EndCon": "boy.rightHand"}]},
+      "script": {"type": "Level1C", "startSlowing": [0, 2], "startSlowingfreeze": [0, -1],
+                 "virtualCamOffPoint": [0, 0.5], "maxVelocityMag": 6, "ragdolls": ["boy"],
+                 "rigids": ["boy", "crate"], "howto": "hand"},
+      "tutorials": [{"id": "hand", "type": "HowTo", "connectableStart": "nail", "connectableEnd": "boy.rightHand"},
+                    {"id": "arrow", "type": "ArrowPointer", "target": "crate"}],
+      "entities": [
+        {"id": "nail", "type": "nail", "position": [-2, 4]},
+        {"id": "crate", "type": "body", "size": [1, 1], "position": [2, 12], "bodyType": "dynamic"},
+        {"id": "boy", "type": "character", "look": "boy", "position": [0, 20]}
+      ]
+    })");
+    ASSERT_TRUE(LevelManager::Instance);
+    auto* script = FindObjectOfType<Level1C>();
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->startSlowing->position().y, 2);
+    EXPECT_EQ(script->startSlowingfreeze->position().y, -1);
+    EXPECT_EQ(script->maxVelocityMag, 6);
+    auto* boy = Object("boy")->GetComponent<CharacterC>();
+    ASSERT_EQ(script->ragdolls.size(), 1u);
+    EXPECT_EQ(script->ragdolls[0].get(), boy->Ragdoll_.get());
+    // The boy's eleven limbs and the crate.
+    EXPECT_EQ(script->rigids.size(), 12u);
+    auto* hand = FindObjectOfType<HowTo>(true);
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(script->howto.get(), &hand->gameObject());
+    EXPECT_EQ(hand->connectableStart.get(), &Knob("nail")->transform());
+    ASSERT_TRUE(script->virtualCam);
+    EXPECT_EQ(script->virtualCam->target.get(), &boy->Ragdoll_->Pelvis->transform());
+    auto* arrow = FindObjectOfType<ArrowPointer>(true);
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->target.get(), &Object("crate")->transform());
 }
 
 TEST_F(LevelScene, ABrokenLevelGoesBackToTheMenuWithTheFileAndPlaceInTheLog) {
