@@ -15,7 +15,8 @@
 #include "characters/Ragdoll.h"
 #include "characters/RagdollPart.h"
 #include "characters/Sharp.h"
-#include "content/level/LevelEnvironment.h"
+#include "content/Environment.h"
+#include "content/level/BuiltLevel.h"
 #include "content/level/LevelFile.h"
 #include "content/ui/LevelPages.h"
 #include "engine/core/Engine.h"
@@ -165,12 +166,8 @@ class Builder {
 
     LevelManager* Build() {
         LayerMask::SetLayerName(kBlockLayer, "Block");
-        bool hasBadGuy = false;
-        for (const Entity& e : d_.entities)
-            if (auto* c = std::get_if<CharacterDef>(&e.def); c && c->look == Look::Demon) hasBadGuy = true;
-
         Camera* cam = MakeCamera();
-        BuildLevelEnvironment(d_.env, d_.camera, hasBadGuy);
+        MakeEnvironment();
         for (const Entity& e : d_.entities) {
             try {
                 Make(e);
@@ -184,12 +181,15 @@ class Builder {
         RopeManager* rm = MakeRopeManager();
         LevelManager* lm = MakeLevelManager(cam, rm);
         MakeTimeComponents();
-        if (d_.script)
-            Log::Warning(d_.file, ": the level script ", d_.script->type,
-                         " is not part of this build; the level plays without it");
-        for (const TutorialDef& t : d_.tutorials)
-            Log::Warning(d_.file, ": the tutorial ", t.type, " \"", t.id, "\" is not part of this build");
+        // The pages find the level's manager; the tutorials and scripts find the pages.
         BuildLevelPages();
+        BuiltLevel built{knobs_, bodies_, objects_, characters_, explosives_, fires_, {}};
+        try {
+            BuildTutorialsAndScript(d_, built);
+        } catch (const std::exception& ex) {
+            throw std::runtime_error(d_.file + ": " + (d_.script ? "/script" : "/tutorials") + ": " +
+                                     ex.what());
+        }
         return lm;
     }
 
@@ -201,6 +201,19 @@ class Builder {
         cam->orthographicSize = d_.camera.orthographicSize;
         if (d_.camera.backgroundColor) cam->backgroundColor = *d_.camera.backgroundColor;
         return cam;
+    }
+
+    void MakeEnvironment() {
+        EnvSettings env;
+        env.weather = d_.env.weatherType;
+        env.center = d_.camera.position;
+        env.autoDemonWeather = d_.env.autoDemonWeather;
+        env.genClouds = d_.env.genClouds;
+        env.couldsGenBottomY = d_.env.couldsGenBottomY;
+        env.bottomDanger = d_.env.bottomDanger;
+        env.useCustomSpikesHellFire = d_.env.useCustomSpikesHellFire;
+        env.customHellFireState = d_.env.customHellFireState;
+        CreateEnvironment(env);
     }
 
     GameObject* Root(const Entity& e, const char* fallbackName) {
@@ -348,6 +361,7 @@ class Builder {
             Picture(pin->transform(), "Bolt", Sprite::Circle(0.2f).WithOutline(0.035f, kInk),
                     {0.55f, 0.57f, 0.6f}, kBodyOrder + 3);
             Picture(pin->transform(), "Slot", Sprite::Box({0.12f, 0.03f}), kInk, kBodyOrder + 4, {}, 35);
+            objects_[e.id] = pin;
         }
     }
 
@@ -539,7 +553,17 @@ class Builder {
         }
     }
 
+    // What one entry does; bodies that slept on something now gone wake up after it.
     std::function<void()> Action(const ActionDef& a) {
+        std::function<void()> act = ActionBody(a);
+        return [act] {
+            act();
+            for (Rigidbody2D* rb : FindObjectsOfType<Rigidbody2D>())
+                if (rb->bodyType() == RigidbodyType2D::Dynamic) rb->WakeUp();
+        };
+    }
+
+    std::function<void()> ActionBody(const ActionDef& a) {
         Ref<GameObject> target = Find(objects_, a.target, "object");
         switch (a.kind) {
             case ActionDef::Kind::Explode: {

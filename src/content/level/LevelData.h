@@ -22,7 +22,6 @@ namespace knot::level {
 
 enum class ShapeKind { Box, Circle, Polygon, Capsule };
 enum class Look { Boy, Girl, Demon };
-enum class WeatherTypes { Sunny = 0, Rainy = 1, Snowy = 2, RainyHell = 3 };
 
 struct Shape {
     ShapeKind kind = ShapeKind::Box;

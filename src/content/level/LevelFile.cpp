@@ -307,10 +307,6 @@ class LevelReader {
             o.Float("NormalTimeDurationAtLevelStart", m.NormalTimeDurationAtLevelStart, 0, 60);
         m.LerpDurationToSuperSlowAtLevelStart =
             o.Float("LerpDurationToSuperSlowAtLevelStart", m.LerpDurationToSuperSlowAtLevelStart, 0, 60);
-        if (m.LerpDurationToSuperSlowAtLevelStart > m.NormalTimeDurationAtLevelStart)
-            r_.Fail(o.PathOf("LerpDurationToSuperSlowAtLevelStart"),
-                    "the slide into slow motion must fit in the normal stretch "
-                    "(NormalTimeDurationAtLevelStart)");
         m.ExtraWaitBeforePlaying = o.Float("ExtraWaitBeforePlaying", m.ExtraWaitBeforePlaying, 0, 60);
         m.MoneyReward = o.Int("MoneyReward", m.MoneyReward, 0, 1000000);
         m.TipReward__ = o.Int("TipReward__", m.TipReward__, 0, 100);
@@ -486,7 +482,7 @@ class LevelReader {
               {"startSlowingfreeze", Field::Point},
               {"virtualCamOffPoint", Field::Point},
               {"maxVelocityMag", Field::Number},
-              {"rigids", Field::Refs, K::Body},
+              {"rigids", Field::Refs, K::Entity},
               {"ragdolls", Field::Refs, K::Character},
               {"jewlery", Field::Refs, K::Body},
               {"howto", Field::Ref, K::Tutorial}}},
@@ -899,6 +895,9 @@ LevelData ParseLevel(std::string_view text, const std::string& file) {
         auto colon = what.find("syntax error");
         throw LevelFileError(file, "at line " + std::to_string(line) + ", column " + std::to_string(column),
                              "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon)));
+    } catch (const json::exception& e) {
+        // Numbers too large for a double, and the like.
+        throw LevelFileError(file, "/", std::string("not valid JSON: ") + e.what());
     }
     return LevelReader(file).Read(root);
 }

@@ -76,7 +76,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Update() {
-    Advance(static_cast<float>(Time::deltaTime));
+    Advance(static_cast<float>(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime));
 }
 
 void ParticleSystem::Advance(float dt) {

@@ -22,7 +22,9 @@ struct Burst {
 
 // Round particles flung from the object's position in a cone around its up
 // direction turned by `shapeRotation`. Runs on game time, so slow motion
-// slows it too. Emission counts follow the quality level.
+// slows it too, unless `useUnscaledTime` is set (a tutorial trail that must
+// keep moving while the game is nearly frozen). Emission counts follow the
+// quality level.
 class ParticleSystem : public Renderer {
   public:
     // Main.
@@ -40,6 +42,7 @@ class ParticleSystem : public Renderer {
     // Starts as if it had already played for `duration` seconds (rain that is
     // already falling when the level appears).
     bool prewarm = false;
+    bool useUnscaledTime = false;
     // Emission.
     float emissionRate = 10;  // particles per second while playing
     std::vector<Burst> bursts;
