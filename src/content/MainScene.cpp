@@ -2,6 +2,7 @@
 
 #include "content/Environment.h"
 #include "content/Sounds.h"
+#include "content/ui/MenuPages.h"
 
 #include "audio/SoundObj.h"
 #include "characters/CharacterTemplates.h"
@@ -56,6 +57,7 @@ void BuildMainScene(Scene&) {
     gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    BuildMenuPages();
 }
 
 }  // namespace knot
