@@ -18,13 +18,13 @@ void BuildSplashScene(Scene&) {
     // A plain canvas rather than a page: the splash is shown from its first frame.
     auto* canvasObject = GameObject::Create("SplashCanvas");
     canvasObject->AddComponent<RectTransform>();
-    canvasObject->AddComponent<CanvasScaler>();
+    canvasObject->AddComponent<CanvasScaler>()->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
     canvasObject->AddComponent<Canvas>();
     Transform& screen = canvasObject->transform();
     ui::MakeSky(screen);
     ui::MakeLogo(screen, {0.5f, 0.5f}, {0, 260});
-    ui::MakeText(screen, "Tagline", "Draw ropes. Save everyone.", ui::TypeSize::Heading, ui::Palette::White,
-                 {0.5f, 0.5f}, {0, 20}, {1000, 90}, TextAnchor::MiddleCenter, FontStyle::Bold);
+    ui::MakeText(screen, "Tagline", "Draw ropes. Save everyone.", ui::TypeSize::Body, ui::Palette::White,
+                 {0.5f, 0.5f}, {0, 50}, {1000, 80}, TextAnchor::MiddleCenter, FontStyle::Bold);
 
     auto* loading = ui::MakeBox(screen, "Loading", {0.5f, 0}, {0, 420}, {700, 300});
     ui::MakeSpinner(loading->transform(), {0.5f, 1}, {0, -80}, 140);

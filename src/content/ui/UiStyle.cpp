@@ -291,7 +291,7 @@ Image* MakeScrim(Transform& page, Color color) {
 void MakeSky(Transform& page) {
     // Bands blended in steps read as a soft gradient at any size.
     auto* sky = MakeFill(page, "Sky");
-    constexpr int kBands = 12;
+    constexpr int kBands = 24;
     for (int i = 0; i < kBands; ++i) {
         float t0 = static_cast<float>(i) / kBands, t1 = static_cast<float>(i + 1) / kBands;
         auto* band = MakeBox(sky->transform(), "Band", {0, t0}, {1, t1}, {}, {0, 2});
@@ -475,7 +475,10 @@ RectTransform* MakeLogo(Transform& parent, Vec2 anchor, Vec2 position) {
 GameObject* MakeSpinner(Transform& parent, Vec2 anchor, Vec2 position, float size, Color color) {
     auto* box = MakeBox(parent, "Spinner", anchor, position, {size, size});
     box->gameObject().AddComponent<UISpin>();
-    MakeIcon(box->transform(), "Arc", Icon::Reset, {0.5f, 0.5f}, {}, {size, size}, color, color);
+    auto* arc = MakeFill(box->transform(), "Arc");
+    AddPiece(*arc, {Arc(0.5f, 0.34f, 0, 270, 36)}, color, color);
+    // A round end on the leading edge, so it reads as motion rather than as a symbol.
+    AddCircle(*arc, Polar(0.42f, 0), 0.16f, color);
     return &box->gameObject();
 }
 

@@ -128,7 +128,8 @@ T* MakePage(const std::string& name, int order, float fadeDuration = 0.1f, Trans
     Engine::ConstructionScope scope;
     GameObject* go = GameObject::Create(name, parent);
     go->AddComponent<RectTransform>();
-    go->AddComponent<CanvasScaler>();
+    // The whole layout fits on any screen, portrait phone or landscape window.
+    go->AddComponent<CanvasScaler>()->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
     auto* canvas = go->AddComponent<Canvas>();
     canvas->sortingOrder = order;
     auto* group = go->AddComponent<CanvasGroup>();
