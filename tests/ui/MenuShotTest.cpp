@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/MenuFixture.h"
+#include "ui/UIGameUpdate.h"
 #include "ui/UISettings.h"
 
 namespace knot {
@@ -48,6 +49,16 @@ TEST_F(MenuShots, Settings) {
     FindObjectsOfType<UISettings>(true).front()->ShowHide(true);
     Frames(30);
     Shot("settings");
+}
+
+TEST_F(MenuShots, UpdateOfferAndLoading) {
+    BootToMenu(Progress(11, 1));
+    UIGameUpdate::Instance->ShowHide(true);
+    Frames(30);
+    Shot("update-offer");
+    menu().StartLevel();
+    Frames(2);
+    Shot("loading");
 }
 
 }  // namespace
