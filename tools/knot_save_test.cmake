@@ -27,7 +27,8 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
 # A first launch unlocks main-series level 1 and writes the levels file.
-execute_process(COMMAND "${GAME}" --headless --frames 5 --data-dir "${WORK}" RESULT_VARIABLE game_rc)
+# The splash hands over to the main scene after six seconds (360 frames).
+execute_process(COMMAND "${GAME}" --headless --frames 400 --data-dir "${WORK}" RESULT_VARIABLE game_rc)
 check(game_rc EQUAL 0 MESSAGE "the game exited with ${game_rc}")
 knot_save(dump "${WORK}/RopeLevels.dat")
 check(rc EQUAL 0 MESSAGE "dump of the game's levels file failed (${rc}): ${err}")

@@ -3,6 +3,7 @@
 #include "content/Environment.h"
 #include "content/SkinLooks.h"
 #include "content/Sounds.h"
+#include "content/ui/MenuPages.h"
 #include "content/ui/ShopPage.h"
 
 #include "audio/SoundObj.h"
@@ -22,6 +23,8 @@
 #include "services/MyFireBaseRemoteStuff.h"
 #include "services/MyNotifications.h"
 #include "skins/SkinManager.h"
+#include "skins/UIShop.h"
+#include "ui/UIMainMenuManager.h"
 
 namespace knot {
 
@@ -62,7 +65,9 @@ void BuildMainScene(Scene&) {
     gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-    BuildShopPage();
+    UIShop* shop = BuildShopPage();
+    // The main menu's skins button opens the same shop the win screen does.
+    if (UIMainMenuManager* menu = BuildMenuPages()) menu->uiShop = shop;
 }
 
 }  // namespace knot

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "engine/core/Log.h"
 #include "engine/gui/Image.h"
 #include "engine/gui/Text.h"
 #include "flow/GameManager.h"
@@ -36,6 +37,11 @@ void UIBuyMission::OnClickBuy() {
     GameManager* gm = GameManager::Instance.get();
     if (!button || !gm) return;
     if (gm->IsLevelUnlocked(button->LevelNum(), button->LevelPrefix())) return;
+    if (price < 0) {
+        // No price in the layout: never hand the mission out for nothing.
+        Log::Error("UIBuyMission: mission ", button->LevelTag(), " has no price; it cannot be bought");
+        return;
+    }
     SoundManager* sound = SoundManager::Instance.get();
     if (!gm->BuyMission(button->LevelPrefix(), button->LevelNum(), price)) {
         if (UIGlobal* bar = UIGlobal::Instance.get()) bar->ShowmessageNotEnoughMoney();

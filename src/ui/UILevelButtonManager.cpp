@@ -63,7 +63,7 @@ void UILevelButtonManager::Start() {
     // Their own first frames may come before this one: give them the fresh looks.
     for (const Ref<UILevelButton>& b : allButtons)
         if (UILevelButton* button = b.get())
-            if (auto* buy = button->GetComponent<UIBuyMission>()) buy->Refresh();
+            if (auto* buy = button->GetComponentInParent<UIBuyMission>()) buy->Refresh();
     if (UIPage* p = uiPageLevels.get()) p->ShowHide(false);
     if (UIPage* p = uiPageLevelsMission.get()) p->ShowHide(false);
     if (GameObject* alarm = alarmMission.get()) alarm->SetActive(!Prefs::HasKey(kMissionButtonPressed));
@@ -79,6 +79,12 @@ void UILevelButtonManager::Update() {
 
 void UILevelButtonManager::ShowHide(bool show) {
     UIPage::ShowHide(show);
+    // The lists are canvases of their own: they would stay on screen over
+    // the level being started.
+    if (!show) {
+        if (UIPage* p = uiPageLevels.get()) p->ShowHide(false);
+        if (UIPage* p = uiPageLevelsMission.get()) p->ShowHide(false);
+    }
     if (UIPage* p = uiPageLevels.get()) p->SetInteractable_BlockRayCast(show, show);
     if (UIPage* p = uiPageLevelsMission.get()) p->SetInteractable_BlockRayCast(show, show);
 }

@@ -28,7 +28,9 @@ void UIMainMenuManager::ShowMainMenu() {
     ShowPage(uiShop, false);
     ShowPage(uiNoRewardAdMassage, false);
     // One backdrop at a time, however often the menu is asked to open.
-    if (!backgroundstuff && backgroundstuffPrefab) backgroundstuff = backgroundstuffPrefab.Instantiate();
+    // Under this object, so it lives in the main scene whichever scene is active.
+    if (!backgroundstuff && backgroundstuffPrefab)
+        backgroundstuff = backgroundstuffPrefab.Instantiate(&transform());
     ShowPage(uiGameupdate, false);
 }
 

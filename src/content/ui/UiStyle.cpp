@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/ButtonFace.h"
+#include "ui/UIMotion.h"
 
 namespace knot::ui {
 namespace {
@@ -185,6 +186,47 @@ void BuildIcon(RectTransform& box, Icon icon, Color c, Color cut, float unit) {
             AddRounded(box, {-0.46f, -0.30f}, {0.16f, 0.30f}, 0.08f * unit, c);
             AddPiece(box, {{{0.20f, 0.0f}, {0.46f, 0.26f}, {0.46f, -0.26f}}}, c, cut);
             break;
+        case Icon::Sound:
+            AddPiece(box,
+                     {{{-0.46f, 0.16f},
+                       {-0.22f, 0.16f},
+                       {0.06f, 0.42f},
+                       {0.06f, -0.42f},
+                       {-0.22f, -0.16f},
+                       {-0.46f, -0.16f}}},
+                     c, cut);
+            AddPiece(box, {Arc(0.24f, 0.15f, -50, 50, 8)}, c, cut);
+            AddPiece(box, {Arc(0.44f, 0.35f, -50, 50, 10)}, c, cut);
+            for (int i = 1; i <= 2; ++i)
+                if (auto* wave = box.transform()
+                                     .children()[static_cast<std::size_t>(i)]
+                                     ->gameObject()
+                                     .GetComponent<RectTransform>())
+                    wave->anchoredPosition.x += 0.08f * unit;
+            break;
+        case Icon::Music:
+            AddCircle(box, {-0.20f, -0.30f}, 0.30f, c);
+            AddCircle(box, {0.26f, -0.20f}, 0.30f, c);
+            AddPiece(box,
+                     {{{-0.10f, -0.30f},
+                       {-0.10f, 0.30f},
+                       {0.40f, 0.44f},
+                       {0.40f, -0.20f},
+                       {0.32f, -0.20f},
+                       {0.32f, 0.26f},
+                       {-0.02f, 0.16f},
+                       {-0.02f, -0.30f}}},
+                     c, cut);
+            break;
+        case Icon::Sun: {
+            std::vector<Vec2> rays;
+            for (int i = 0; i < 16; ++i)
+                rays.push_back(Polar(i % 2 ? 0.34f : 0.5f, 22.5f * static_cast<float>(i)));
+            AddPiece(box, {rays}, c, cut);
+            AddCircle(box, {0, 0}, 0.50f, cut);
+            AddCircle(box, {0, 0}, 0.40f, c);
+            break;
+        }
         case Icon::Levels:
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 2; ++x) {
@@ -249,7 +291,7 @@ Image* MakeScrim(Transform& page, Color color) {
 void MakeSky(Transform& page) {
     // Bands blended in steps read as a soft gradient at any size.
     auto* sky = MakeFill(page, "Sky");
-    constexpr int kBands = 12;
+    constexpr int kBands = 24;
     for (int i = 0; i < kBands; ++i) {
         float t0 = static_cast<float>(i) / kBands, t1 = static_cast<float>(i + 1) / kBands;
         auto* band = MakeBox(sky->transform(), "Band", {0, t0}, {1, t1}, {}, {0, 2});
@@ -328,6 +370,7 @@ Text* AddLabel(RectTransform& face, const std::string& label, float size, Vec2 i
     t->fontStyle = FontStyle::Bold;
     t->color = Palette::White;
     t->alignment = TextAnchor::MiddleCenter;
+    t->horizontalOverflow = TextStyle::Overflow::Overflow;  // a label is one line
     return t;
 }
 
@@ -359,6 +402,25 @@ StyledButton MakeIconLabelButton(Transform& parent, const std::string& name, Ico
     return b;
 }
 
+StyledButton MakeTileButton(Transform& parent, const std::string& name, Icon icon, const std::string& label,
+                            Vec2 anchor, Vec2 position, Vec2 size, Color face,
+                            std::function<void()> onClick) {
+    StyledButton b =
+        MakeRaised(parent, name, anchor, position, size, face, Metrics::ButtonRadius, std::move(onClick));
+    const float h = size.y - Metrics::Lip;
+    const float iconSize = h * 0.42f;
+    b.icon = MakeIcon(b.face->transform(), "Icon", icon, {0.5f, 1}, {0, -h * 0.1f - iconSize / 2},
+                      {iconSize, iconSize}, Palette::White, face);
+    b.label = AddLabel(*b.face->rectTransform(), label, std::min(TypeSize::Button, h * 0.25f), {});
+    auto* r = b.label->rectTransform();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 0};
+    r->pivot = {0.5f, 0};
+    r->anchoredPosition = {0, h * 0.08f};
+    r->sizeDelta = {0, h * 0.34f};
+    return b;
+}
+
 StyledButton MakeIconButton(Transform& parent, const std::string& name, Icon icon, Vec2 anchor, Vec2 position,
                             Color face, std::function<void()> onClick, float diameter) {
     StyledButton b = MakeRaised(parent, name, anchor, position, {diameter, diameter + Metrics::Lip}, face,
@@ -385,6 +447,39 @@ RectTransform* MakeIcon(Transform& parent, const std::string& name, Icon icon, V
 RectTransform* MakeCoin(Transform& parent, const std::string& name, Vec2 anchor, Vec2 position,
                         float diameter) {
     return MakeIcon(parent, name, Icon::Coin, anchor, position, {diameter, diameter});
+}
+
+RectTransform* MakeLogo(Transform& parent, Vec2 anchor, Vec2 position) {
+    const Vec2 centre{0.5f, 0.5f}, bottom{0.5f, 0};
+    auto* logo = MakeBox(parent, "Logo", anchor, position, {860, 300});
+    auto* ribbonShadow = MakeBox(logo->transform(), "Shadow", centre, {0, -16}, {820, 210});
+    AddImage(*ribbonShadow, {0, 0, 0, 0.25f}, 60)->raycastTarget = false;
+    auto* ribbon = MakeBox(logo->transform(), "Ribbon", centre, {}, {820, 210});
+    Image* ribbonImage = AddImage(*ribbon, Palette::Orange);
+    ribbonImage->sprite = RoundedSprite(60, Metrics::Outline + 2, Palette::Ink);
+    ribbonImage->raycastTarget = false;
+    MakeText(ribbon->transform(), "Name", "KNOT TODAY", 104, Palette::White, centre, {0, 6}, {800, 170},
+             TextAnchor::MiddleCenter, FontStyle::Bold)
+        ->horizontalOverflow = TextStyle::Overflow::Overflow;
+    // Two knobs and the rope between them, under the name.
+    auto* rope = MakeBox(logo->transform(), "Rope", bottom, {0, -10}, {560, 26});
+    AddImage(*rope, {0.72f, 0.50f, 0.28f})->sprite = RoundedSprite(13, 5, Palette::Ink);
+    for (float x : {-290.0f, 290.0f}) {
+        auto* knob = MakeBox(logo->transform(), "Knob", bottom, {x, 3}, {76, 76});
+        Image* im = AddImage(*knob, Palette::Gold);
+        im->sprite = Sprite::Circle(1).WithOutline(Metrics::Outline, Palette::Ink);
+    }
+    return logo;
+}
+
+GameObject* MakeSpinner(Transform& parent, Vec2 anchor, Vec2 position, float size, Color color) {
+    auto* box = MakeBox(parent, "Spinner", anchor, position, {size, size});
+    box->gameObject().AddComponent<UISpin>();
+    auto* arc = MakeFill(box->transform(), "Arc");
+    AddPiece(*arc, {Arc(0.5f, 0.34f, 0, 270, 36)}, color, color);
+    // A round end on the leading edge, so it reads as motion rather than as a symbol.
+    AddCircle(*arc, Polar(0.42f, 0), 0.16f, color);
+    return &box->gameObject();
 }
 
 }  // namespace knot::ui

@@ -69,7 +69,7 @@ namespace Order {
 inline constexpr int Hud = 10;      // in-level controls
 inline constexpr int Menu = 20;     // the level select and other full pages
 inline constexpr int TopBar = 30;   // the coin bar over the menu
-inline constexpr int List = 40;     // the level lists
+inline constexpr int List = 24;     // the level lists, under the coin bar
 inline constexpr int Popup = 60;    // settings, tips, win screen
 inline constexpr int Shop = 65;     // the skin shop, over the win screen that opens it
 inline constexpr int Message = 70;  // small messages over pop-ups
@@ -102,7 +102,10 @@ enum class Icon {
     Coin,
     Check,
     Video,
-    Levels
+    Levels,
+    Sound,
+    Music,
+    Sun
 };
 
 // A box under `parent`: anchors (a point, or a stretch from min to max), the
@@ -125,7 +128,8 @@ T* MakePage(const std::string& name, int order, float fadeDuration = 0.1f, Trans
     Engine::ConstructionScope scope;
     GameObject* go = GameObject::Create(name, parent);
     go->AddComponent<RectTransform>();
-    go->AddComponent<CanvasScaler>();
+    // The whole layout fits on any screen, portrait phone or landscape window.
+    go->AddComponent<CanvasScaler>()->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
     auto* canvas = go->AddComponent<Canvas>();
     canvas->sortingOrder = order;
     auto* group = go->AddComponent<CanvasGroup>();
@@ -171,6 +175,10 @@ StyledButton MakeButton(Transform& parent, const std::string& name, const std::s
 StyledButton MakeIconLabelButton(Transform& parent, const std::string& name, Icon icon,
                                  const std::string& label, Vec2 anchor, Vec2 position, Vec2 size, Color face,
                                  std::function<void()> onClick = nullptr);
+// A tile: a big icon above a label, for square-ish menu buttons.
+StyledButton MakeTileButton(Transform& parent, const std::string& name, Icon icon, const std::string& label,
+                            Vec2 anchor, Vec2 position, Vec2 size, Color face,
+                            std::function<void()> onClick = nullptr);
 // A round raised button with a white icon: close, back, settings, shop.
 StyledButton MakeIconButton(Transform& parent, const std::string& name, Icon icon, Vec2 anchor, Vec2 position,
                             Color face, std::function<void()> onClick = nullptr,
@@ -186,6 +194,12 @@ RectTransform* MakeIcon(Transform& parent, const std::string& name, Icon icon, V
 // A coin: a gold disc with a rim and an inner ring.
 RectTransform* MakeCoin(Transform& parent, const std::string& name, Vec2 anchor, Vec2 position,
                         float diameter);
+
+// The game's name on an orange ribbon over a rope between two knobs, 860 x 300.
+RectTransform* MakeLogo(Transform& parent, Vec2 anchor, Vec2 position);
+// A loading mark: a thick white arc that keeps turning.
+GameObject* MakeSpinner(Transform& parent, Vec2 anchor, Vec2 position, float size,
+                        Color color = Palette::White);
 
 // Sprites of the style, for pieces made by hand.
 Sprite RoundedSprite(float radius, float outline = 0, Color outlineColor = Palette::Ink);

@@ -46,6 +46,15 @@ TEST(CanvasScalerTest, MatchesWidthAndHeightHalfWayOnALogScale) {
     }
 }
 
+TEST(CanvasScalerTest, ExpandFitsTheWholeLayoutOnTheScreen) {
+    CanvasScaler s;
+    s.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    const std::pair<Vec2, float> cases[] = {
+        {{1080, 1920}, 1}, {{1280, 720}, 0.375f}, {{1080, 2400}, 1}, {{540, 960}, 0.5f}};
+    for (auto [screen, scale] : cases)
+        EXPECT_NEAR(s.ScaleFor(screen), scale, 1e-4f) << screen;
+}
+
 TEST_F(GuiTest, AnchorsPivotAndSizePlaceBoxesOnScreen) {
     Canvas* canvas = MakeCanvas("Canvas");
     Transform& root = canvas->transform();
