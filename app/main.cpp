@@ -37,6 +37,9 @@ constexpr const char* kUsage =
     "  --shot-at N     with --screenshot: write frame N instead of the last\n"
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
+    "  --skin NAME     wear the skin NAME (Default, WhiteCharacter, BlackCharacter, Deadpool) for this run,\n"
+    "                  without saving it\n"
+    "  --shop          open the skin shop once started\n"
     "  --audio-out F   record everything the game plays into the WAV file F\n"
     "  --size WxH      drawable size in pixels (headless), or the window's size\n"
     "  --version       print the version and exit\n"
@@ -102,6 +105,19 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.audioOut = std::string(*v);
         } else if (a == "--tap") {
             o.game.tap = true;
+        } else if (a == "--shop") {
+            o.game.shop = true;
+        } else if (a == "--skin") {
+            auto v = value("--skin");
+            if (!v) return 2;
+            o.game.skin = knot::SkinNamed(*v);
+            if (!o.game.skin) {
+                std::fprintf(stderr,
+                             "knot-today: --skin takes Default, WhiteCharacter, BlackCharacter or Deadpool, "
+                             "not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return 2;
+            }
         } else if (a == "--level") {
             auto v = value("--level");
             if (!v) return 2;

@@ -18,6 +18,7 @@
 #include "characters/Sharp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StaticReset.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
@@ -33,6 +34,9 @@
 namespace knot::CharacterTemplates {
 namespace {
 
+Dresser dresser_ = nullptr;
+StaticReset resetDresser([] { dresser_ = nullptr; });
+
 constexpr Color kInk{0.13f, 0.09f, 0.1f, 1};
 constexpr float kLine = 0.028f;
 
@@ -45,9 +49,7 @@ constexpr int kHeadOrder = 11;
 constexpr int kFaceOrder = 13;
 constexpr int kHazardOrder = 2;
 
-struct Palette {
-    Color skin, shirt, pants, shoes, hair, eyeWhite, pupil, mouth;
-};
+}  // namespace
 
 Palette PaletteOf(Look look) {
     switch (look) {
@@ -65,6 +67,15 @@ Palette PaletteOf(Look look) {
                     {0.16f, 0.1f, 0.08f}, {0.5f, 0.1f, 0.12f}};
     }
 }
+
+std::vector<Vec2> BoyHairOutline() {
+    // A cap of hair over the brow.
+    return {{-0.27f, 0.02f}, {-0.25f, 0.14f}, {-0.17f, 0.24f}, {-0.05f, 0.29f}, {0.08f, 0.29f},
+            {0.2f, 0.24f},   {0.27f, 0.13f},  {0.28f, 0.02f},  {0.2f, 0.1f},    {0.1f, 0.07f},
+            {0.02f, 0.12f},  {-0.08f, 0.08f}, {-0.18f, 0.12f}};
+}
+
+namespace {
 
 SpriteRenderer* Picture(Transform& parent, const char* name, Sprite sprite, Color color, int order,
                         Vec2 at = {}, float rotation = 0, bool outline = true) {
@@ -184,12 +195,7 @@ void Builder::HeadTop(const Limb& head) {
     Transform& t = head.go->transform();
     switch (setup_.look) {
         case Look::Boy: {
-            // A tousled cap of hair over the brow.
-            std::vector<Vec2> hair{{-0.27f, 0.02f}, {-0.25f, 0.14f}, {-0.17f, 0.24f}, {-0.05f, 0.29f},
-                                   {0.08f, 0.29f},  {0.2f, 0.24f},   {0.27f, 0.13f},  {0.28f, 0.02f},
-                                   {0.2f, 0.1f},    {0.1f, 0.07f},   {0.02f, 0.12f},  {-0.08f, 0.08f},
-                                   {-0.18f, 0.12f}};
-            Picture(t, "Hair", Sprite::Polygon(hair), pal_.hair, kHeadOrder + 1);
+            Picture(t, "Hair", Sprite::Polygon(BoyHairOutline()), pal_.hair, kHeadOrder + 1);
             break;
         }
         case Look::Girl: {
@@ -501,8 +507,15 @@ CharacterC* Builder::Build() {
 }  // namespace
 
 CharacterC* CreateCharacter(const CharacterSetup& setup) {
+    Engine::ConstructionScope scope;
     Builder b(setup);
-    return b.Build();
+    CharacterC* character = b.Build();
+    if (dresser_) dresser_(*character, setup);
+    return character;
+}
+
+void SetDresser(Dresser dresser) {
+    dresser_ = dresser;
 }
 
 Prefab<FireBall> FireBallPrefab() {

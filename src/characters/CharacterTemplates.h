@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 
@@ -24,6 +26,14 @@ inline constexpr int kEyeTargetLayer = 11;
 
 enum class Look { Boy, Girl, Demon };
 
+// The colours a look is built with.
+struct Palette {
+    Color skin, shirt, pants, shoes, hair, eyeWhite, pupil, mouth;
+};
+Palette PaletteOf(Look look);
+// The boy's tousled hair, about the centre of his head.
+std::vector<Vec2> BoyHairOutline();
+
 struct CharacterSetup {
     Look look = Look::Boy;
     Vec2 position;  // the pelvis
@@ -36,6 +46,13 @@ struct CharacterSetup {
 // face, a health, a rope mass companion and a knob on each free hand. The
 // demon is a bad guy that spits fireballs.
 CharacterC* CreateCharacter(const CharacterSetup& setup);
+
+// Content dresses each new character for the skins (its CharSkinC and the
+// SkinC of what it holds). It runs at the end of CreateCharacter, before the
+// character's components wake, so they start in the skin worn. Reset to none
+// when an engine starts; the main scene sets it.
+using Dresser = void (*)(CharacterC& character, const CharacterSetup& setup);
+void SetDresser(Dresser dresser);
 
 Prefab<FireBall> FireBallPrefab();
 // One spray of blood; the level's pool hands out copies.

@@ -4,11 +4,23 @@
 #include "engine/gui/Text.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "skins/SkinManager.h"
+#include "skins/UIShop.h"
 #include "util/TimeTest.h"
 
 namespace knot {
 
+void DevDirector::Awake() {
+    // Before any level wakes, so its characters dress in this skin from the start.
+    if (SkinManager* skins = SkinManager::Instance.get(); skins && wear)
+        skins->skinSaveInfos.CurrentSkin = *wear;
+}
+
 void DevDirector::Update() {
+    if (UIShop* shop = UIShop::Instance.get(); shop && openShop && !shopOpened_) {
+        shopOpened_ = true;
+        shop->ShowHide(true);
+    }
     GameManager* gm = GameManager::Instance.get();
     if (!gm || !gm->FirstFramePassed) return;
     if (!jumpTo.empty() && !jumped_ &&
@@ -22,10 +34,12 @@ void DevDirector::Update() {
 }
 
 void AddDevDirector(const GameOptions& options) {
-    if (options.level.empty() && !options.tap) return;
+    if (options.level.empty() && !options.tap && !options.skin && !options.shop) return;
     auto* director = GameObject::Create("DevDirector")->AddComponent<DevDirector>();
     director->jumpTo = options.level;
     director->autoTap = options.tap;
+    director->wear = options.skin;
+    director->openShop = options.shop;
 }
 
 void BuildTimeTestScene(Scene&) {

@@ -1,7 +1,9 @@
 #include "content/MainScene.h"
 
 #include "content/Environment.h"
+#include "content/SkinLooks.h"
 #include "content/Sounds.h"
+#include "content/ui/ShopPage.h"
 
 #include "audio/SoundObj.h"
 #include "characters/CharacterTemplates.h"
@@ -19,6 +21,7 @@
 #include "services/MaxMeditation.h"
 #include "services/MyFireBaseRemoteStuff.h"
 #include "services/MyNotifications.h"
+#include "skins/SkinManager.h"
 
 namespace knot {
 
@@ -28,6 +31,7 @@ void BuildMainScene(Scene&) {
     camObject->transform().SetPosition({0, 0, -10});
     auto* menuCamera = camObject->AddComponent<Camera>();
     menuCamera->orthographicSize = 8;
+    CharacterTemplates::SetDresser(DressForSkins);
     BuildSoundObjects();
     // Level-only sounds stop once no level is loaded.
     SoundObj::levelLoaded = [] { return static_cast<bool>(LevelManager::Instance); };
@@ -44,6 +48,8 @@ void BuildMainScene(Scene&) {
     auto* managers = GameObject::Create("Managers");
     auto* saveload = managers->AddComponent<SaveLoad>();
     managers->AddComponent<TimeManager>();
+    // After SaveLoad: it reads the skin record when it wakes.
+    managers->AddComponent<SkinManager>();
     auto* gm = managers->AddComponent<GameManager>();
     gm->saveload = saveload;
     gm->MenuCamera = menuCamera;
@@ -56,6 +62,7 @@ void BuildMainScene(Scene&) {
     gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    BuildShopPage();
 }
 
 }  // namespace knot

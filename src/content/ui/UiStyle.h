@@ -70,8 +70,8 @@ inline constexpr int Hud = 10;      // in-level controls
 inline constexpr int Menu = 20;     // the level select and other full pages
 inline constexpr int TopBar = 30;   // the coin bar over the menu
 inline constexpr int List = 40;     // the level lists
-inline constexpr int Shop = 50;     // the skin shop
 inline constexpr int Popup = 60;    // settings, tips, win screen
+inline constexpr int Shop = 65;     // the skin shop, over the win screen that opens it
 inline constexpr int Message = 70;  // small messages over pop-ups
 inline constexpr int Loading = 90;  // the loading cover, above everything
 }  // namespace Order
