@@ -16,6 +16,7 @@
 #include "services/AnalyticsEvents.h"
 #include "services/MaxMeditation.h"
 #include "services/MyFireBaseRemoteStuff.h"
+#include "skins/UIShop.h"
 #include "ui/ButtonPulse.h"
 #include "ui/TextBoxLerpValue.h"
 #include "ui/UIGlobal.h"
@@ -214,8 +215,10 @@ void UIWinLose::SkinShopButton() {
 }
 
 void UIWinLose::openSkinShop() {
-    UIMainMenuManager* menu = UIMainMenuManager::Instance.get();
-    if (UIPage* shop = menu ? menu->uiShop.get() : nullptr)
+    UIPage* shop = UIShop::Instance.get();
+    if (!shop)
+        if (UIMainMenuManager* menu = UIMainMenuManager::Instance.get()) shop = menu->uiShop.get();
+    if (shop)
         shop->ShowHide(true);
     else
         Log::Info("the skin shop is not part of this build");

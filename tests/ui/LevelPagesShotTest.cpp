@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "skins/UIShop.h"
 #include "ui/HowTo.h"
 #include "ui/HowToRopeCount.h"
 #include "ui/LevelPagesFixture.h"
@@ -123,6 +124,10 @@ TEST_F(LevelPagesShot, HudTipsAndWinScreen) {
     Shot(render, "win-phase1.png", false);
     ASSERT_LT(FramesUntil([&] { return Active(win().winPhase2); }), 300);
     Seconds(2.2);
+    // The shop opens over the rewards by itself once; the rewards are the picture here.
+    ASSERT_TRUE(UIShop::Instance && UIShop::Instance->IsShowen());
+    Shot(render, "win-shop.png", false);
+    UIShop::Instance->ShowHide(false);
     Bitmap winShot = Shot(render, "win-phase2.png");
     Color32 card = AtCanvas(winShot, {540 + 380, 960 - 150});
     EXPECT_GT(card.r, 220) << "the cream card of rewards";

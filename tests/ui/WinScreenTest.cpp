@@ -3,6 +3,7 @@
 #include "engine/gui/Slider.h"
 #include "engine/render/ParticleSystem.h"
 #include "services/MaxMeditation.h"
+#include "skins/UIShop.h"
 #include "ui/ButtonPulse.h"
 #include "ui/LevelPagesFixture.h"
 #include "ui/TextBoxLerpValue.h"
@@ -117,7 +118,8 @@ TEST_F(WinScreen, WhatPhaseTwoOffersDependsOnTheLevel) {
         EXPECT_EQ(win().uiRateMePage->IsShowen(), c.rate);
         EXPECT_EQ(Prefs::HasKey("RateMe"), c.rate);
         Seconds(0.7);
-        EXPECT_EQ(Prefs::HasKey("ShowenSkinShopWindow"), c.shop) << "the shop opens by itself once";
+        EXPECT_EQ(Prefs::HasKey("ShowenSkinShopWindow"), c.shop);
+        EXPECT_EQ(UIShop::Instance->IsShowen(), c.shop) << "the shop opens by itself once";
     }
 }
 
