@@ -4,6 +4,7 @@
 
 #include "content/MenuBackdrop.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Canvas.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/RenderSystem.h"
 #include "flow/BackgroundStuff.h"
@@ -120,21 +121,25 @@ TEST_F(BackdropTest, Shot) {
     CreateMenuBackdrop();
     HideStandIns();
     Frames(419);
+    // The backdrop alone: the menu pages over it have their own shots.
+    for (Canvas* canvas : FindObjectsOfType<Canvas>())
+        canvas->gameObject().SetActive(false);
     auto& render = engine->AddSystem(std::make_unique<RenderSystem>());
     Frames(1);
     Bitmap shot = render.Capture();
     std::filesystem::path out = std::filesystem::temp_directory_path() / "knot_menu_backdrop.png";
     ASSERT_TRUE(shot.WritePng(out)) << out;
-    // Clouds drift anywhere, so judge the picture as a whole: a blue sky
-    // behind white clouds.
-    int r = 0, b = 0, n = 0;
-    for (int y = 10; y < 960; y += 40)
-        for (int x = 10; x < 540; x += 40, ++n) {
+    // Clouds drift anywhere, so judge the picture as a whole: some open blue
+    // sky and some white cloud, whatever share each has at this moment.
+    int sky = 0, cloud = 0, n = 0;
+    for (int y = 10; y < 960; y += 20)
+        for (int x = 10; x < 540; x += 20, ++n) {
             Color32 c = shot.AtScreen({static_cast<float>(x), static_cast<float>(y)});
-            r += c.r;
-            b += c.b;
+            if (c.b > c.r + 60) ++sky;
+            if (c.r > 220 && c.g > 220 && c.b > 220) ++cloud;
         }
-    EXPECT_GT(b / n, r / n + 30) << "a blue sky";
+    EXPECT_GT(sky, n / 20) << "a blue sky";
+    EXPECT_GT(cloud, n / 10) << "white clouds";
 }
 
 }  // namespace
