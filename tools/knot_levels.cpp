@@ -32,8 +32,8 @@ constexpr const char* kUsage =
     "               must be lost within 30 s of game time.\n"
     "       Prints a table, or with --json one line per level:\n"
     "         {\"level\":\"12-Name\",\"tipsWin\":true,\"idleLose\":true,\"gameSeconds\":...,...}\n"
-    "       Exit status 0 when every level passes (or the build has no levels),\n"
-    "       1 when one fails, 2 for bad arguments.\n"
+    "       Exit status 0 when every level passes, 1 when one fails or the build\n"
+    "       has no levels, 2 for bad arguments.\n"
     "list   prints the level scenes of the build, one a line.\n"
     "\n"
     "  --level TAG   check only the level with this tag (12, M3)\n"
@@ -193,9 +193,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "knot-levels: the build has no level with the tag %s\n", args.level.c_str());
         return 2;
     }
+    // A build without levels is a broken build list, not a clean bill.
     if (scenes.empty()) {
-        std::fprintf(args.json ? stderr : stdout, "no levels\n");
-        return 0;
+        std::fprintf(stderr, "knot-levels: the build list has no levels\n");
+        return 1;
     }
 
     if (args.jobs == 0) args.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
