@@ -26,6 +26,7 @@
 #include "rope/BlockRopeVisualM.h"
 #include "rope/Connectable.h"
 #include "rope/MassC.h"
+#include "skins/CharSkinC.h"
 #include "rope/Rope.h"
 #include "rope/RopeManager.h"
 #include "support/EngineFixture.h"
@@ -265,7 +266,7 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
                        "TipRopes": [{"StartCon": "nail", "EndCon": "boy.rightHand"}]},
       "script": {"type": "Level1C", "startSlowing": [0, 2], "startSlowingfreeze": [0, -1],
                  "virtualCamOffPoint": [0, 0.5], "maxVelocityMag": 6, "ragdolls": ["boy"],
-                 "rigids": ["boy", "crate"], "howto": "hand"},
+                 "rigids": ["boy", "crate"], "howto": "hand", "boyskin": "boy"},
       "tutorials": [{"id": "hand", "type": "HowTo", "connectableStart": "nail", "connectableEnd": "boy.rightHand"},
                     {"id": "arrow", "type": "ArrowPointer", "target": "crate"}],
       "entities": [
@@ -285,6 +286,11 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
     EXPECT_EQ(script->ragdolls[0].get(), boy->Ragdoll_.get());
     // The boy's eleven limbs and the crate.
     EXPECT_EQ(script->rigids.size(), 12u);
+    // The boy keeps his own look: his skin is held back for the script to let on.
+    auto* skin = Object("boy")->GetComponentInChildren<CharSkinC>(true);
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(script->boyskin.get(), skin);
+    EXPECT_FALSE(skin->enabled());
     auto* hand = FindObjectOfType<HowTo>(true);
     ASSERT_TRUE(hand);
     EXPECT_EQ(script->howto.get(), &hand->gameObject());

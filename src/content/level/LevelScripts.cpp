@@ -27,6 +27,7 @@
 #include "flow/scripts/LevelDemonC.h"
 #include "flow/scripts/Mision1C.h"
 #include "rope/Connectable.h"
+#include "skins/CharSkinC.h"
 #include "ui/ArrowPointer.h"
 #include "ui/HowTo.h"
 #include "ui/HowToRopeCount.h"
@@ -123,6 +124,8 @@ class ScriptBuilder {
         for (const std::string& id : Refs("jewlery"))
             AddBodies(id, s->jewlery);
         s->howto = HowToObject();
+        s->girlsskin = HeldBackSkin("girlsskin");
+        s->boyskin = HeldBackSkin("boyskin");
         // The camera follows the lead character down until the script lets go.
         if (!s->ragdolls.empty() && s->ragdolls.front() && Camera::main()) {
             Camera* cam = nullptr;
@@ -135,6 +138,16 @@ class ScriptBuilder {
                 s->virtualCam = follow;
             }
         }
+    }
+
+    // A character named here keeps its own look unless the script lets the
+    // skin on: its skin component starts switched off.
+    CharSkinC* HeldBackSkin(const char* key) const {
+        std::string id = Ref1(key);
+        if (id.empty()) return nullptr;
+        CharSkinC* skin = Find(b_.characters, id, "character")->gameObject().GetComponentInChildren<CharSkinC>(true);
+        if (skin) skin->SetEnabled(false);
+        return skin;
     }
 
     void AddBodies(const std::string& id, std::vector<Ref<Rigidbody2D>>& out) const {
