@@ -162,12 +162,7 @@ namespace BackdropLooks {
 
 SpriteRenderer* Picture(Transform& parent, const std::string& name, Sprite sprite, Color color, int order,
                         Vec3 local, float rotation) {
-    auto* r = Child(parent, name, local)->AddComponent<SpriteRenderer>();
-    r->transform().SetLocalRotationZ(rotation);
-    r->sprite = std::move(sprite);
-    r->color = color;
-    r->sortingOrder = order;
-    return r;
+    return SpriteRenderer::CreateChild(parent, name, std::move(sprite), color, order, local, rotation);
 }
 
 GradientRenderer* Sky(Transform& parent, Color top, Color bottom, float midpoint) {

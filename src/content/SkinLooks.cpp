@@ -195,14 +195,7 @@ Color BuiltColor(std::string_view part) {
 
 SpriteRenderer* Extra(Transform& parent, const char* name, Sprite sprite, Color color, int order, Vec2 at,
                       float rotation = 0) {
-    GameObject* go = GameObject::Create(name, &parent);
-    go->transform().SetLocalPosition(Vec3(at));
-    go->transform().SetLocalRotationZ(rotation);
-    auto* r = go->AddComponent<SpriteRenderer>();
-    r->sprite = std::move(sprite);
-    r->color = color;
-    r->sortingOrder = order;
-    return r;
+    return SpriteRenderer::CreateChild(parent, name, std::move(sprite), color, order, Vec3(at), rotation);
 }
 
 }  // namespace

@@ -24,14 +24,7 @@ constexpr int kLessonOrder = 400;
 
 SpriteRenderer* Shape(Transform& parent, const std::string& name, Sprite sprite, Color color, Vec2 at,
                       int order, float rotation = 0) {
-    auto* go = GameObject::Create(name, &parent);
-    go->transform().SetLocalPosition({at.x, at.y, 0});
-    go->transform().SetLocalRotationZ(rotation);
-    auto* r = go->AddComponent<SpriteRenderer>();
-    r->sprite = std::move(sprite);
-    r->color = color;
-    r->sortingOrder = order;
-    return r;
+    return SpriteRenderer::CreateChild(parent, name, std::move(sprite), color, order, Vec3(at), rotation);
 }
 
 // A pointing hand whose fingertip is at its origin: a finger up, a palm

@@ -6,6 +6,18 @@
 
 namespace knot {
 
+SpriteRenderer* SpriteRenderer::CreateChild(Transform& parent, const std::string& name, Sprite sprite, Color color,
+                                            int order, Vec3 local, float rotationZ) {
+    GameObject* go = GameObject::Create(name, &parent);
+    go->transform().SetLocalPosition(local);
+    go->transform().SetLocalRotationZ(rotationZ);
+    auto* r = go->AddComponent<SpriteRenderer>();
+    r->sprite = std::move(sprite);
+    r->color = color;
+    r->sortingOrder = order;
+    return r;
+}
+
 Affine2 SpriteRenderer::Matrix() const {
     Affine2 m = transform().localToWorld();
     if (flipX) {

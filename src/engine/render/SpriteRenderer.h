@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/render/Renderer.h"
 
 namespace knot {
@@ -13,6 +15,10 @@ class SpriteRenderer : public Renderer {
 
     Bounds bounds() const override;
     void Draw(RenderContext& ctx) override;
+
+    // A new child object of `parent` showing `sprite`: how scenes lay their pictures.
+    static SpriteRenderer* CreateChild(Transform& parent, const std::string& name, Sprite sprite, Color color,
+                                       int order, Vec3 local = {}, float rotationZ = 0);
 
   private:
     // The transform with the flips: mirrored about the pivot.
