@@ -58,6 +58,9 @@ class Transform : public Object {
     // World rotation about z in degrees.
     float rotationZ() const;
     void SetRotationZ(float degrees);
+    // World x, y and z rotation at once, keeping the world z: SetPosition
+    // and SetRotationZ in one walk up the parents.
+    void SetPose2D(Vec2 world, float degrees);
     Vec3 eulerAngles() const;
     Vec3 lossyScale() const;
 

@@ -62,6 +62,8 @@ class Rigidbody2D : public Component {
     void SetPosition(Vec2 position);
     float rotation() const;  // degrees
     void SetRotation(float degrees);
+    // A world point in the body's own frame (its pose, without the transform's scale).
+    Vec2 GetPoint(Vec2 point) const;
 
     void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
     void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
