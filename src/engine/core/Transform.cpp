@@ -202,17 +202,26 @@ void Transform::SetRotationZ(float degrees) {
     Touch();
 }
 
+Transform::Frame Transform::worldFrame() const {
+    Affine2 m = localToWorld();
+    return {m, m.Inverse(), rotationZ()};
+}
+
 void Transform::SetPose2D(Vec2 world, float degrees) {
-    if (!parent_) {
-        localPosition_.x = world.x;
-        localPosition_.y = world.y;
-        localEuler_.z = NormalizeDegrees(degrees);
-    } else {
-        const Affine2 m = parent_->localToWorld();
-        const float z = m.Apply(localPosition_).z;
-        localPosition_ = m.Inverse().Apply({world.x, world.y, z});
-        localEuler_.z = NormalizeDegrees(degrees - parent_->rotationZ());
+    if (parent_) {
+        SetPose2D(world, degrees, parent_->worldFrame());
+        return;
     }
+    localPosition_.x = world.x;
+    localPosition_.y = world.y;
+    localEuler_.z = NormalizeDegrees(degrees);
+    Touch();
+}
+
+void Transform::SetPose2D(Vec2 world, float degrees, const Frame& parentFrame) {
+    const float z = parentFrame.toWorld.Apply(localPosition_).z;
+    localPosition_ = parentFrame.fromWorld.Apply({world.x, world.y, z});
+    localEuler_.z = NormalizeDegrees(degrees - parentFrame.rotationZ);
     Touch();
 }
 

@@ -368,9 +368,13 @@ void Rigidbody2D::SyncFromTransform() {
     if (body_->GetType() == b2_dynamicBody) body_->SetAwake(true);
 }
 
-void Rigidbody2D::WritePoseToTransform() {
+void Rigidbody2D::WritePoseToTransform(const Transform::Frame* parentFrame) {
     b2Vec2 p = body_->GetPosition();
-    transform().SetPose2D({p.x, p.y}, body_->GetAngle() * kRad2Deg);
+    const float degrees = body_->GetAngle() * kRad2Deg;
+    if (parentFrame)
+        transform().SetPose2D({p.x, p.y}, degrees, *parentFrame);
+    else
+        transform().SetPose2D({p.x, p.y}, degrees);
 }
 
 }  // namespace knot

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 
 class b2Body;
 
@@ -11,7 +12,6 @@ namespace knot {
 
 class Physics2D;
 class Collider2D;
-class Transform;
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class CollisionDetectionMode2D { Discrete, Continuous };
@@ -84,7 +84,8 @@ class Rigidbody2D : public Component {
     void DestroyBody();
     void ApplyMass();
     void SyncFromTransform();
-    void WritePoseToTransform();
+    // `parentFrame`: the parent transform's current world frame, or null at the root.
+    void WritePoseToTransform(const Transform::Frame* parentFrame);
     bool Refuse(const char* what, float value) const;
     bool Refuse(const char* what, Vec2 value) const;
     int HierarchyDepth() const;
