@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -316,38 +317,61 @@ Vec2 Shift(int scene) {
     return {0, static_cast<float>(scene) * kShift};
 }
 
-void BM_Ropes_EngineAndGame(benchmark::State& state) {
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The machine is shared and its load swings within seconds: both sides
+// step the same scene side by side, in turns of 50 steps (each side first
+// in every other turn), so that each side's time was taken under the load
+// the other saw. Building and tearing down are not timed.
+constexpr int kTurn = 50;
+
+void BM_Ropes_EngineVsRaw(benchmark::State& state) {
+    double engineSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
+        double spent = 0;
         for (int scene = 0; scene < kScenes; ++scene) {
-            state.PauseTiming();
             auto engine = std::make_unique<Engine>();
             Time::fixedDeltaTime = kDt;
             BuildEngineScene(Shift(scene));
             engine->RunFrame(0);
-            state.ResumeTiming();
-            for (int i = 0; i < kSteps; ++i)
-                engine->RunFrame(kDt);
-            state.PauseTiming();
-            if (engine->physicsSteps() != kSteps) state.SkipWithError("wrong number of physics steps");
-            engine.reset();
-            state.ResumeTiming();
-        }
-    }
-}
-
-void BM_Ropes_RawBox2D(benchmark::State& state) {
-    for (auto _ : state) {
-        for (int scene = 0; scene < kScenes; ++scene) {
-            state.PauseTiming();
             RawScene raw = BuildRawScene(Shift(scene));
-            state.ResumeTiming();
-            for (int i = 0; i < kSteps; ++i)
-                raw.Step();
-            state.PauseTiming();
-            raw = {};
-            state.ResumeTiming();
+            auto stepEngine = [&] {
+                const double start = ThreadSeconds();
+                for (int i = 0; i < kTurn; ++i)
+                    engine->RunFrame(kDt);
+                return ThreadSeconds() - start;
+            };
+            auto stepRaw = [&] {
+                const double start = ThreadSeconds();
+                for (int i = 0; i < kTurn; ++i)
+                    raw.Step();
+                return ThreadSeconds() - start;
+            };
+            for (int turn = 0; turn < kSteps / kTurn; ++turn) {
+                double a = 0, b = 0;
+                if (turn % 2 == 0) {
+                    a = stepEngine();
+                    b = stepRaw();
+                } else {
+                    b = stepRaw();
+                    a = stepEngine();
+                }
+                engineSeconds += a;
+                rawSeconds += b;
+                spent += a + b;
+            }
+            if (engine->physicsSteps() != kSteps) state.SkipWithError("wrong number of physics steps");
         }
+        state.SetIterationTime(spent);
     }
+    const double steps = static_cast<double>(state.iterations()) * kScenes * kSteps;
+    state.counters["a_us"] = engineSeconds * 1e6 / steps;
+    state.counters["b_us"] = rawSeconds * 1e6 / steps;
+    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
 }
 
 // Both sides must hold the same bodies, shapes and joints, or the ratio means nothing.
@@ -368,14 +392,11 @@ bool SameScene() {
     return same;
 }
 
-BENCHMARK(BM_Ropes_EngineAndGame)
+// Timed by hand: the time of an iteration is the stepping of both sides.
+BENCHMARK(BM_Ropes_EngineVsRaw)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ropes_RawBox2D)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
@@ -386,11 +407,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || (r.run_type == Run::RT_Iteration && !cpu.count(r.run_name.function_name)))
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            if (!median && !(r.run_type == Run::RT_Iteration && figures.empty())) continue;
+            for (const char* name : {"a_us", "b_us", "ratio"})
+                if (auto it = r.counters.find(name); it != r.counters.end()) figures[name] = it->second;
         }
     }
-    std::map<std::string, double> cpu;
+    std::map<std::string, double> figures;
 };
 
 // 20 s with a character hanging by one hand from the middle of a 5-unit rope
@@ -440,27 +462,18 @@ bool StabilityCheck() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The machine is shared: interleaving the repetitions of (a) and (b)
-    // lets both see the same load, so the ratio holds still.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     if (!SameScene()) return 1;
+    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto a = reporter.cpu.find("BM_Ropes_EngineAndGame");
-    auto b = reporter.cpu.find("BM_Ropes_RawBox2D");
-    constexpr int steps = kScenes * kSteps;
-    if (a != reporter.cpu.end() && b != reporter.cpu.end())
+    const auto& f = reporter.figures;
+    if (f.count("a_us") && f.count("b_us") && f.count("ratio"))
         std::printf(
-            "medians, CPU time, %d scenes of %d steps:\n"
-            "(a) engine + game: %.3f ms per %d steps (%.1f us a step)\n"
-            "(b) raw Box2D: %.3f ms per %d steps (%.1f us a step)\nratio a/b: %.3f (target <= 1.25)\n",
-            kScenes, kSteps, a->second, steps, a->second * 1000 / steps, b->second, steps,
-            b->second * 1000 / steps, a->second / b->second);
+            "medians of 9 repetitions, CPU time, %d scenes of %d steps each:\n"
+            "(a) engine + game: %.1f us a step\n(b) raw Box2D: %.1f us a step\n"
+            "ratio a/b: %.3f (target <= 1.25)\n",
+            kScenes, kSteps, f.at("a_us"), f.at("b_us"), f.at("ratio"));
     else
-        std::printf("ratio a/b: not available (run both benchmarks)\n");
+        std::printf("ratio a/b: not available\n");
     return StabilityCheck() ? 0 : 1;
 }
