@@ -1,14 +1,23 @@
 // A level-sized rope scene stepped (a) through the engine and the game's rope
 // code (pieces refresh their edges, ropes redraw their lines) and (b) as the
-// same bodies, shapes and joints in raw Box2D. Prints both, the ratio a/b,
-// and a stability check: a character hanging on a 5-unit rope between two
-// nails for 20 s.
+// same bodies, shapes and joints in raw Box2D, doing what any game on Box2D
+// must do each step too: read the poses back and keep each piece's edge
+// spanning the gap to its neighbour. Prints both, the ratio a/b, and a
+// stability check: a character hanging on a 5-unit rope between two nails
+// for 20 s.
+//
+// The scene is chaotic: a shift of a millionth of a unit sends the ragdolls
+// along another path and changes Box2D's own work by several per cent. Each
+// side therefore steps the same few shifted copies of the scene, so that the
+// ratio compares averages over paths, not the luck of one path on each side.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,12 +41,15 @@ using namespace knot;
 
 constexpr int kPiecesPerRope = 40;
 constexpr float kLink = 0.2f;
-constexpr float kRopeSpan = kPiecesPerRope * kLink;  // 40 pieces by the count rule
 constexpr float kPieceMass = 50;
 constexpr float kFrequency = 40;
 constexpr float kPieceRadius = 0.05f;
 constexpr float kDt = 0.02f;
 constexpr int kSteps = 2500;  // 50 s of game time
+constexpr int kScenes = 6;    // shifted copies stepped by each side
+constexpr float kShift = 1e-6f;
+// How far an edge's far end may drift before it is moved, as the rope pieces do.
+constexpr float kEdgeTolerance = 0.02f;
 
 struct Limb {
     const char* name;
@@ -69,14 +81,22 @@ std::vector<Limb> Person() {
 constexpr int kHandL = 4, kHandR = 6;
 const Vec2 kHandTipL{-0.25f, 0.6f}, kHandTipR{0.25f, 0.6f};
 
-// Two characters with raised arms; each hand hangs on a rope from a nail
-// 8 units up and out, so the ropes run from static knobs to moving bodies.
-struct Layout {
-    Vec2 neck;
-    Vec2 nailL, nailR;
+// Two characters with raised arms; each hand hangs on a rope from a nail up
+// and out, 8 units from its knob (40 pieces by the count rule), so the ropes
+// run from static knobs to moving bodies.
+const Vec2 kNailFromKnob{5.6f, 5.71f};
+const Vec2 kNecks[2] = {{-3, -4}, {3, -4}};
+
+struct RopeEnd {
+    Vec2 nail;
+    int hand;
+    Vec2 knob;
 };
-const Layout kPeople[2] = {{{-3, -4}, {-3 - 5.6f, -4 + 0.6f + 5.71f}, {-3 + 5.6f, -4 + 0.6f + 5.71f}},
-                           {{3, -4}, {3 - 5.6f, -4 + 0.6f + 5.71f}, {3 + 5.6f, -4 + 0.6f + 5.71f}}};
+std::array<RopeEnd, 2> RopeEnds(Vec2 neck) {
+    Vec2 left = neck + kHandTipL, right = neck + kHandTipR;
+    return {{{left + Vec2{-kNailFromKnob.x, kNailFromKnob.y}, kHandL, left},
+             {right + kNailFromKnob, kHandR, right}}};
+}
 
 // (a) Through the engine and the game's rope templates.
 std::vector<Rigidbody2D*> EnginePerson(Vec2 neck) {
@@ -102,16 +122,14 @@ std::vector<Rigidbody2D*> EnginePerson(Vec2 neck) {
     return limbs;
 }
 
-void BuildEngineScene() {
+void BuildEngineScene(Vec2 shift) {
     Prefab<Rope> ropePrefab = RopeTemplates::RopePrefab();
-    for (const Layout& p : kPeople) {
-        std::vector<Rigidbody2D*> limbs = EnginePerson(p.neck);
-        const std::pair<Vec2, std::pair<int, Vec2>> ends[2] = {{p.nailL, {kHandL, kHandTipL}},
-                                                               {p.nailR, {kHandR, kHandTipR}}};
-        for (const auto& [nailAt, hand] : ends) {
-            Connectable* nail = RopeTemplates::CreateNail(nailAt);
+    for (Vec2 neck : kNecks) {
+        std::vector<Rigidbody2D*> limbs = EnginePerson(neck + shift);
+        for (const RopeEnd& end : RopeEnds(neck + shift)) {
+            Connectable* nail = RopeTemplates::CreateNail(end.nail);
             Connectable* knob =
-                RopeTemplates::CreateKnob(*limbs[static_cast<std::size_t>(hand.first)], p.neck + hand.second);
+                RopeTemplates::CreateKnob(*limbs[static_cast<std::size_t>(end.hand)], end.knob);
             Rope* rope = ropePrefab.Instantiate();
             rope->CreateNewRope(nail, knob, -1, -1, -1, 0, -1, 0);
             nail->Connect(rope, {false});
@@ -144,7 +162,7 @@ void SetExactMass(b2Body* b, float mass) {
     b->SetMassData(&md);
 }
 
-void AddShape(b2Body* b, const b2Shape& s, bool sensor, std::uint16_t category, std::uint16_t mask) {
+b2Fixture* AddShape(b2Body* b, const b2Shape& s, bool sensor, std::uint16_t category, std::uint16_t mask) {
     b2FixtureDef fd;
     fd.shape = &s;
     fd.density = sensor ? 0.0f : 1.0f;  // as the engine: triggers are no matter
@@ -152,7 +170,7 @@ void AddShape(b2Body* b, const b2Shape& s, bool sensor, std::uint16_t category, 
     fd.isSensor = sensor;
     fd.filter.categoryBits = category;
     fd.filter.maskBits = mask;
-    b->CreateFixture(&fd);
+    return b->CreateFixture(&fd);
 }
 
 void RawSpring(b2World& w, b2Body* connected, b2Vec2 connectedAnchor, b2Body* own, b2Vec2 ownAnchor) {
@@ -168,13 +186,54 @@ void RawSpring(b2World& w, b2Body* connected, b2Vec2 connectedAnchor, b2Body* ow
     w.CreateJoint(&def);
 }
 
-std::unique_ptr<b2World> BuildRawScene() {
-    auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
-    b2World& w = *world;
-    for (const Layout& p : kPeople) {
+// A piece with the body its joint ties it to, whose origin its edge reaches.
+struct RawPiece {
+    b2Body* body;
+    b2Body* previous;
+    b2EdgeShape* edge;
+    b2Fixture* edgeFixture;
+};
+
+struct RawScene {
+    std::unique_ptr<b2World> world;
+    std::vector<RawPiece> pieces;
+    std::vector<b2Body*> bodies;
+    struct Pose {
+        float x, y, degrees;
+    };
+    std::vector<Pose> poses;
+
+    // After each step, as a game must: poses for drawing, edges across the gaps.
+    void Step() {
+        world->Step(kDt, 8, 3);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const b2Body* b = bodies[i];
+            if (!b->IsAwake()) continue;
+            poses[i] = {b->GetPosition().x, b->GetPosition().y, b->GetAngle() * kRad2Deg};
+        }
+        for (RawPiece& p : pieces) {
+            b2Vec2 local = p.body->GetLocalPoint(p.previous->GetPosition());
+            if (local.LengthSquared() < 1e-8f ||
+                b2DistanceSquared(local, p.edge->m_vertex2) < kEdgeTolerance * kEdgeTolerance)
+                continue;
+            p.edge->SetTwoSided({0, 0}, local);
+            b2AABB box;
+            p.edge->ComputeAABB(&box, p.body->GetTransform(), 0);
+            if (!p.edgeFixture->GetAABB(0).Contains(box))
+                p.body->SetTransform(p.body->GetPosition(), p.body->GetAngle());
+        }
+    }
+};
+
+RawScene BuildRawScene(Vec2 shift) {
+    RawScene scene;
+    scene.world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+    b2World& w = *scene.world;
+    for (Vec2 neck : kNecks) {
+        neck += shift;
         std::vector<b2Body*> limbs;
         for (const Limb& l : Person()) {
-            b2Body* b = RawBody(w, p.neck + l.at, b2_dynamicBody, 0, 0.05f);
+            b2Body* b = RawBody(w, neck + l.at, b2_dynamicBody, 0, 0.05f);
             if (l.circle) {
                 b2CircleShape c;
                 c.m_radius = l.size.x;
@@ -187,7 +246,7 @@ std::unique_ptr<b2World> BuildRawScene() {
             SetExactMass(b, l.mass);
             if (l.parent >= 0) {
                 b2Body* parent = limbs[static_cast<std::size_t>(l.parent)];
-                b2Vec2 pivot(p.neck.x + l.joint.x, p.neck.y + l.joint.y);
+                b2Vec2 pivot(neck.x + l.joint.x, neck.y + l.joint.y);
                 b2RevoluteJointDef def;
                 def.bodyA = parent;
                 def.bodyB = b;
@@ -199,81 +258,145 @@ std::unique_ptr<b2World> BuildRawScene() {
                 w.CreateJoint(&def);
             }
             limbs.push_back(b);
+            scene.bodies.push_back(b);
         }
-        const std::pair<Vec2, std::pair<int, Vec2>> ends[2] = {{p.nailL, {kHandL, kHandTipL}},
-                                                               {p.nailR, {kHandR, kHandTipR}}};
-        for (const auto& [nailAt, hand] : ends) {
-            b2Body* nail = RawBody(w, nailAt, b2_staticBody, 0, 0);
+        for (const RopeEnd& end : RopeEnds(neck)) {
+            b2Body* nail = RawBody(w, end.nail, b2_staticBody, 0, 0);
             b2CircleShape touch;
             touch.m_radius = 0.3f;
             AddShape(nail, touch, true, kOwnerBits, 0xFFFF);
-            b2Body* handBody = limbs[static_cast<std::size_t>(hand.first)];
-            Vec2 knobAt = p.neck + hand.second;
+            b2Body* handBody = limbs[static_cast<std::size_t>(end.hand)];
             b2CircleShape knobTouch;
             knobTouch.m_radius = 0.3f;
-            knobTouch.m_p = handBody->GetLocalPoint({knobAt.x, knobAt.y});
+            knobTouch.m_p = handBody->GetLocalPoint({end.knob.x, end.knob.y});
             AddShape(handBody, knobTouch, true, kOwnerBits, 0xFFFF);
+            const int n = Rope::PieceCount(Vec2::Distance(end.nail, end.knob), kLink, 0);
             b2Body* previous = nail;
-            b2Vec2 previousAnchor(0, 0);
-            for (int k = 1; k <= kPiecesPerRope; ++k) {
-                Vec2 at = nailAt + (knobAt - nailAt) * (static_cast<float>(k) / (kPiecesPerRope + 1));
+            for (int k = 1; k <= n; ++k) {
+                Vec2 at =
+                    end.nail + (end.knob - end.nail) * (static_cast<float>(k) / static_cast<float>(n + 1));
                 b2Body* b = RawBody(w, at, b2_dynamicBody, 2, 0.05f);
                 b2CircleShape c;
                 c.m_radius = kPieceRadius;
                 AddShape(b, c, false, kPieceBits, static_cast<std::uint16_t>(~kOwnerBits));
                 b2EdgeShape edge;
-                b2Vec2 back = b->GetLocalPoint(previous->GetWorldPoint(previousAnchor));
-                edge.SetTwoSided({0, 0}, back);
-                AddShape(b, edge, false, kPieceBits, static_cast<std::uint16_t>(~kOwnerBits));
+                edge.SetTwoSided({0, 0}, b->GetLocalPoint(previous->GetPosition()));
+                b2Fixture* edgeFixture =
+                    AddShape(b, edge, false, kPieceBits, static_cast<std::uint16_t>(~kOwnerBits));
                 SetExactMass(b, kPieceMass);
-                RawSpring(w, previous, previousAnchor, b, {0, 0});
+                RawSpring(w, previous, {0, 0}, b, {0, 0});
+                scene.pieces.push_back(
+                    {b, previous, static_cast<b2EdgeShape*>(edgeFixture->GetShape()), edgeFixture});
+                scene.bodies.push_back(b);
                 previous = b;
-                previousAnchor.SetZero();
             }
             RawSpring(w, previous, {0, 0}, handBody, knobTouch.m_p);
         }
     }
-    return world;
+    scene.poses.resize(scene.bodies.size());
+    return scene;
 }
 
-void BM_Ropes_EngineAndGame(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto engine = std::make_unique<Engine>();
-        Time::fixedDeltaTime = kDt;
-        BuildEngineScene();
-        engine->RunFrame(0);
-        state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i)
-            engine->RunFrame(kDt);
-        state.PauseTiming();
-        if (engine->physicsSteps() != kSteps) state.SkipWithError("wrong number of physics steps");
-        engine.reset();
-        state.ResumeTiming();
+// What each world holds: the two sides must step the same things.
+struct Census {
+    int dynamicBodies = 0, shapes = 0, joints = 0;
+    bool operator==(const Census&) const = default;
+};
+Census Count(b2World& w) {
+    Census c;
+    c.joints = w.GetJointCount();
+    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+        c.dynamicBodies += b->GetType() == b2_dynamicBody;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            c.shapes += b->GetType() == b2_dynamicBody;
     }
+    return c;
 }
 
-void BM_Ropes_RawBox2D(benchmark::State& state) {
+Vec2 Shift(int scene) {
+    return {0, static_cast<float>(scene) * kShift};
+}
+
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The machine is shared and its load swings within seconds: both sides
+// step the same scene side by side, in turns of 50 steps (each side first
+// in every other turn), so that each side's time was taken under the load
+// the other saw. Building and tearing down are not timed.
+constexpr int kTurn = 50;
+
+void BM_Ropes_EngineVsRaw(benchmark::State& state) {
+    double engineSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto world = BuildRawScene();
-        state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i)
-            world->Step(kDt, 8, 3);
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
+        double spent = 0;
+        for (int scene = 0; scene < kScenes; ++scene) {
+            auto engine = std::make_unique<Engine>();
+            Time::fixedDeltaTime = kDt;
+            BuildEngineScene(Shift(scene));
+            engine->RunFrame(0);
+            RawScene raw = BuildRawScene(Shift(scene));
+            auto stepEngine = [&] {
+                const double start = ThreadSeconds();
+                for (int i = 0; i < kTurn; ++i)
+                    engine->RunFrame(kDt);
+                return ThreadSeconds() - start;
+            };
+            auto stepRaw = [&] {
+                const double start = ThreadSeconds();
+                for (int i = 0; i < kTurn; ++i)
+                    raw.Step();
+                return ThreadSeconds() - start;
+            };
+            for (int turn = 0; turn < kSteps / kTurn; ++turn) {
+                double a = 0, b = 0;
+                if (turn % 2 == 0) {
+                    a = stepEngine();
+                    b = stepRaw();
+                } else {
+                    b = stepRaw();
+                    a = stepEngine();
+                }
+                engineSeconds += a;
+                rawSeconds += b;
+                spent += a + b;
+            }
+            if (engine->physicsSteps() != kSteps) state.SkipWithError("wrong number of physics steps");
+        }
+        state.SetIterationTime(spent);
     }
+    const double steps = static_cast<double>(state.iterations()) * kScenes * kSteps;
+    state.counters["a_us"] = engineSeconds * 1e6 / steps;
+    state.counters["b_us"] = rawSeconds * 1e6 / steps;
+    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
 }
 
-BENCHMARK(BM_Ropes_EngineAndGame)
+// Both sides must hold the same bodies, shapes and joints, or the ratio means nothing.
+bool SameScene() {
+    Census raw = Count(*BuildRawScene({}).world);
+    Engine engine;
+    BuildEngineScene({});
+    engine.RunFrame(0);
+    Census game = Count(Physics2D::Get().world());
+    const RopeEnd end = RopeEnds(kNecks[0])[0];
+    const int pieces = Rope::PieceCount(Vec2::Distance(end.nail, end.knob), kLink, 0);
+    const bool same = game == raw && pieces == kPiecesPerRope;
+    std::printf(
+        "scene: ropes of %d pieces; %d moving bodies, %d shapes on them, %d joints (raw Box2D %d, %d, %d): "
+        "%s\n",
+        pieces, game.dynamicBodies, game.shapes, game.joints, raw.dynamicBodies, raw.shapes, raw.joints,
+        same ? "same" : "NOT THE SCENE MEANT");
+    return same;
+}
+
+// Timed by hand: the time of an iteration is the stepping of both sides.
+BENCHMARK(BM_Ropes_EngineVsRaw)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ropes_RawBox2D)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
@@ -284,11 +407,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || (r.run_type == Run::RT_Iteration && !cpu.count(r.run_name.function_name)))
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            if (!median && !(r.run_type == Run::RT_Iteration && figures.empty())) continue;
+            for (const char* name : {"a_us", "b_us", "ratio"})
+                if (auto it = r.counters.find(name); it != r.counters.end()) figures[name] = it->second;
         }
     }
-    std::map<std::string, double> cpu;
+    std::map<std::string, double> figures;
 };
 
 // 20 s with a character hanging by one hand from the middle of a 5-unit rope
@@ -338,24 +462,18 @@ bool StabilityCheck() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The machine is shared: interleaving the repetitions of (a) and (b)
-    // lets both see the same load, so the ratio holds still.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    if (!SameScene()) return 1;
+    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto a = reporter.cpu.find("BM_Ropes_EngineAndGame");
-    auto b = reporter.cpu.find("BM_Ropes_RawBox2D");
-    if (a != reporter.cpu.end() && b != reporter.cpu.end())
+    const auto& f = reporter.figures;
+    if (f.count("a_us") && f.count("b_us") && f.count("ratio"))
         std::printf(
-            "(a) engine + game: %.3f ms per %d steps (%.1f us a step)\n"
-            "(b) raw Box2D: %.3f ms per %d steps (%.1f us a step)\nratio a/b: %.3f (target <= 1.25)\n",
-            a->second, kSteps, a->second * 1000 / kSteps, b->second, kSteps, b->second * 1000 / kSteps,
-            a->second / b->second);
+            "medians of 9 repetitions, CPU time, %d scenes of %d steps each:\n"
+            "(a) engine + game: %.1f us a step\n(b) raw Box2D: %.1f us a step\n"
+            "ratio a/b: %.3f (target <= 1.25)\n",
+            kScenes, kSteps, f.at("a_us"), f.at("b_us"), f.at("ratio"));
     else
-        std::printf("ratio a/b: not available (run both benchmarks)\n");
+        std::printf("ratio a/b: not available\n");
     return StabilityCheck() ? 0 : 1;
 }

@@ -315,16 +315,11 @@ void Rope::LateUpdate() {
     pp = e->transform().position();
     pp.z = z;
     linePoints_.push_back(pp);
-    auto fill = [this](LineRenderer& l) {
-        l.SetPositionCount(static_cast<int>(linePoints_.size()));
-        for (std::size_t k = 0; k < linePoints_.size(); ++k)
-            l.SetPosition(static_cast<int>(k), linePoints_[k]);
-    };
-    fill(*line);
+    line->AssignPositions(linePoints_);
     for (auto& layer : lineLayers)
         if (LineRenderer* l = layer.get()) {
             l->SetEnabled(true);
-            fill(*l);
+            l->AssignPositions(linePoints_);
         }
 }
 

@@ -1,7 +1,5 @@
 #include "rope/RopePiece.h"
 
-#include <cmath>
-
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
@@ -86,9 +84,7 @@ void RopePiece::Update() {
     Vec2 local;
     if (self && self->body() && other->body() && transform().lossyScale() == Vec3::One()) {
         // The bodies' poses are the transforms' after every step, and cheaper to read.
-        Vec2 d = other->position() - self->position();
-        float a = -self->rotation() * kDeg2Rad, c = std::cos(a), s = std::sin(a);
-        local = {c * d.x - s * d.y, s * d.x + c * d.y};
+        local = self->GetPoint(other->position());
     } else {
         local = transform().InverseTransformPoint(other->transform().position()).xy();
     }

@@ -9,6 +9,11 @@ namespace {
 std::uint64_t g_stampCounter = 0;
 
 float NormalizeDegrees(float deg) {
+    // Poses are written back after every physics step: skip fmod for angles
+    // within a turn of the range; each shortcut gives fmod's exact result.
+    if (deg >= 0.0f && deg < 360.0f) return deg;
+    if (deg > -360.0f && deg < 0.0f) return deg + 360.0f;
+    if (deg >= 360.0f && deg < 720.0f) return deg - 360.0f;  // exact: within a factor of two
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
     return r;
@@ -149,7 +154,12 @@ void Transform::SetLocalScale(Vec3 s) {
 
 Affine2 Transform::localMatrix() const {
     float r = localEuler_.z * kDeg2Rad;
-    float cs = std::cos(r), sn = std::sin(r);
+    // Most parents (a rope, a level root) are not turned: sin(±0) is ±0 and cos is 1.
+    float cs = 1, sn = r;
+    if (r != 0) {
+        cs = std::cos(r);
+        sn = std::sin(r);
+    }
     Affine2 m;
     m.a = cs * localScale_.x;
     m.b = sn * localScale_.x;
@@ -189,6 +199,29 @@ float Transform::rotationZ() const {
 void Transform::SetRotationZ(float degrees) {
     float parentRot = parent_ ? parent_->rotationZ() : 0.0f;
     localEuler_.z = NormalizeDegrees(degrees - parentRot);
+    Touch();
+}
+
+Transform::Frame Transform::worldFrame() const {
+    Affine2 m = localToWorld();
+    return {m, m.Inverse(), rotationZ()};
+}
+
+void Transform::SetPose2D(Vec2 world, float degrees) {
+    if (parent_) {
+        SetPose2D(world, degrees, parent_->worldFrame());
+        return;
+    }
+    localPosition_.x = world.x;
+    localPosition_.y = world.y;
+    localEuler_.z = NormalizeDegrees(degrees);
+    Touch();
+}
+
+void Transform::SetPose2D(Vec2 world, float degrees, const Frame& parentFrame) {
+    const float z = parentFrame.toWorld.Apply(localPosition_).z;
+    localPosition_ = parentFrame.fromWorld.Apply({world.x, world.y, z});
+    localEuler_.z = NormalizeDegrees(degrees - parentFrame.rotationZ);
     Touch();
 }
 

@@ -58,6 +58,18 @@ class Transform : public Object {
     // World rotation about z in degrees.
     float rotationZ() const;
     void SetRotationZ(float degrees);
+    // World x, y and z rotation at once, keeping the world z: SetPosition
+    // and SetRotationZ in one walk up the parents.
+    void SetPose2D(Vec2 world, float degrees);
+    // This transform's world frame, taken once to pose many children.
+    struct Frame {
+        Affine2 toWorld, fromWorld;
+        float rotationZ = 0;
+    };
+    Frame worldFrame() const;
+    // SetPose2D with the parent's frame already taken (`parentFrame` must be
+    // the parent's current one).
+    void SetPose2D(Vec2 world, float degrees, const Frame& parentFrame);
     Vec3 eulerAngles() const;
     Vec3 lossyScale() const;
 

@@ -261,7 +261,21 @@ void Collider2D::Rebuild() {
 }
 
 void Collider2D::RefreshProxies() {
-    if (body_) body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+    if (!body_) return;
+    // The broad phase files each shape under a box that holds it; only a shape
+    // that left its box needs refiling, which re-poses the whole body.
+    const b2Transform& xf = body_->GetTransform();
+    for (b2Fixture* f : fixtures_) {
+        const b2Shape* s = f->GetShape();
+        for (int i = 0; i < s->GetChildCount(); ++i) {
+            b2AABB box;
+            s->ComputeAABB(&box, xf, i);
+            if (!f->GetAABB(i).Contains(box)) {
+                body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+                return;
+            }
+        }
+    }
 }
 
 void Collider2D::SyncFromTransform() {
@@ -466,6 +480,16 @@ bool EdgeCollider2D::SetPoints(const std::vector<Vec2>& points) {
     points_ = points;
     if (!body()) return true;
     // In place when the shape keeps its vertex count: contacts carry on.
+    if (points_.size() == 2 && fixtures().size() == 1) {
+        // A rope piece refreshes one segment most frames: no scratch vectors.
+        b2Shape* s = fixtures().front()->GetShape();
+        b2Vec2 a = Map(toBody(), points_[0] + offset()), b = Map(toBody(), points_[1] + offset());
+        if (s->GetType() == b2Shape::e_edge && b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop) {
+            static_cast<b2EdgeShape*>(s)->SetTwoSided(a, b);
+            RefreshProxies();
+            return true;
+        }
+    }
     std::vector<b2Vec2> v = EdgeVertices(points_, offset(), toBody());
     if (fixtures().size() == 1 && v.size() >= 2) {
         b2Shape* s = fixtures().front()->GetShape();

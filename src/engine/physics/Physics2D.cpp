@@ -190,9 +190,16 @@ void Physics2D::OnColliderDestroyed(Collider2D* c) {
 }
 
 bool Physics2D::ShouldCollide(const Collider2D& a, const Collider2D& b) const {
-    int la = a.gameObject().layer, lb = b.gameObject().layer;
+    // Box2D asks for each new pair of boxes, and again each time either box
+    // moves while the pair is refused (a rope piece next to its knob, every
+    // few steps): answer from the colliders themselves, without the hash map.
+    // The layers were refreshed just before the step (RefilterLayers).
+    int la = a.layer_, lb = b.layer_;
     if (la >= 0 && la < 32 && lb >= 0 && lb < 32 && (layerMatrix_[la] & (1u << lb)) == 0) return false;
-    return ignored_.empty() || ignored_.count(Key(&a, &b)) == 0;
+    const bool aShorter = a.ignoring_.size() <= b.ignoring_.size();
+    const std::vector<Collider2D*>& list = aShorter ? a.ignoring_ : b.ignoring_;
+    const Collider2D* other = aShorter ? &b : &a;
+    return std::find(list.begin(), list.end(), other) == list.end();
 }
 
 void Physics2D::Refilter(Collider2D& c) {
@@ -278,10 +285,21 @@ void Physics2D::WriteBackPoses() {
                          [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
         bodyOrderDirty_ = false;
     }
+    // Siblings (the pieces of a rope) share their parent's frame: take it once
+    // while the parent stays unmoved.
+    const Transform* framed = nullptr;
+    std::uint64_t framedStamp = 0;
+    Transform::Frame frame;
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
         if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
-        rb->WritePoseToTransform();
+        const Transform* parent = rb->transform().parent();
+        if (parent && (parent != framed || parent->changeStamp() != framedStamp)) {
+            frame = parent->worldFrame();
+            framed = parent;
+            framedStamp = parent->changeStamp();
+        }
+        rb->WritePoseToTransform(parent ? &frame : nullptr);
         // Parents were written before: this stamp already includes their moves.
         rb->stamp_ = rb->transform().changeStamp();
         for (Collider2D* c : rb->attached_)

@@ -296,6 +296,19 @@ void Rigidbody2D::SetRotation(float degrees) {
     }
 }
 
+Vec2 Rigidbody2D::GetPoint(Vec2 point) const {
+    if (!body_) {
+        const Transform& t = transform();
+        Vec2 d = point - t.position().xy();
+        float a = -t.rotationZ() * kDeg2Rad, c = std::cos(a), s = std::sin(a);
+        return {c * d.x - s * d.y, s * d.x + c * d.y};
+    }
+    physics_->SyncTransforms();
+    // Box2D keeps the body's sine and cosine: no trigonometry here.
+    b2Vec2 p = body_->GetLocalPoint({point.x, point.y});
+    return {p.x, p.y};
+}
+
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
     if (!Finite(force)) {
         Refuse("force", force);
@@ -355,16 +368,13 @@ void Rigidbody2D::SyncFromTransform() {
     if (body_->GetType() == b2_dynamicBody) body_->SetAwake(true);
 }
 
-void Rigidbody2D::WritePoseToTransform() {
-    Transform& t = transform();
+void Rigidbody2D::WritePoseToTransform(const Transform::Frame* parentFrame) {
     b2Vec2 p = body_->GetPosition();
-    if (t.parent()) {
-        t.SetPosition({p.x, p.y, t.position().z});
-    } else {
-        Vec3 lp = t.localPosition();
-        t.SetLocalPosition({p.x, p.y, lp.z});
-    }
-    t.SetRotationZ(body_->GetAngle() * kRad2Deg);
+    const float degrees = body_->GetAngle() * kRad2Deg;
+    if (parentFrame)
+        transform().SetPose2D({p.x, p.y}, degrees, *parentFrame);
+    else
+        transform().SetPose2D({p.x, p.y}, degrees);
 }
 
 }  // namespace knot

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 
 class b2Body;
 
@@ -11,7 +12,6 @@ namespace knot {
 
 class Physics2D;
 class Collider2D;
-class Transform;
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class CollisionDetectionMode2D { Discrete, Continuous };
@@ -62,6 +62,8 @@ class Rigidbody2D : public Component {
     void SetPosition(Vec2 position);
     float rotation() const;  // degrees
     void SetRotation(float degrees);
+    // A world point in the body's own frame (its pose, without the transform's scale).
+    Vec2 GetPoint(Vec2 point) const;
 
     void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
     void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
@@ -82,7 +84,8 @@ class Rigidbody2D : public Component {
     void DestroyBody();
     void ApplyMass();
     void SyncFromTransform();
-    void WritePoseToTransform();
+    // `parentFrame`: the parent transform's current world frame, or null at the root.
+    void WritePoseToTransform(const Transform::Frame* parentFrame);
     bool Refuse(const char* what, float value) const;
     bool Refuse(const char* what, Vec2 value) const;
     int HierarchyDepth() const;

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -24,6 +25,10 @@ class LineRenderer : public Renderer {
     void SetPosition(int index, Vec3 position);
     Vec3 GetPosition(int index) const;
     void SetPositions(std::vector<Vec3> positions) { positions_ = std::move(positions); }
+    // Copies into the line's own storage: a line redrawn every frame keeps its allocation.
+    void AssignPositions(std::span<const Vec3> positions) {
+        positions_.assign(positions.begin(), positions.end());
+    }
     const std::vector<Vec3>& positions() const { return positions_; }
 
     Bounds bounds() const override;

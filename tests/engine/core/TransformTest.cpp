@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/EventList.h"
 #include "engine/core/GameObject.h"
 #include "support/EngineFixture.h"
@@ -31,6 +33,43 @@ TEST_F(Transforms, ChildPoseComposesRotationScaleAndTranslation) {
     ExpectNear(child->transform().position(), {0, 0, 0});
     child->transform().SetRotationZ(45);
     EXPECT_NEAR(child->transform().localRotationZ(), 315, 1e-3f);
+}
+
+TEST_F(Transforms, SetPose2DMatchesSetPositionAndSetRotationZ) {
+    auto* parent = GameObject::Create("parent");
+    parent->transform().SetPosition({10, -2, 1});
+    parent->transform().SetLocalRotationZ(30);
+    parent->transform().SetLocalScale({2, 0.5f, 3});
+    auto* a = GameObject::Create("a", &parent->transform());
+    auto* b = GameObject::Create("b", &parent->transform());
+    for (auto* go : {a, b})
+        go->transform().SetLocalPosition({1, 1, 0.25f});
+    a->transform().SetPosition({3, 4, a->transform().position().z});
+    a->transform().SetRotationZ(-100);
+    b->transform().SetPose2D({3, 4}, -100);
+    EXPECT_EQ(b->transform().localPosition(), a->transform().localPosition());
+    EXPECT_EQ(b->transform().localRotationZ(), a->transform().localRotationZ());
+    EXPECT_FLOAT_EQ(b->transform().position().z, 1 + 3 * 0.25f) << "the world z stays";
+
+    b->transform().SetParent(nullptr);
+    std::uint64_t before = b->transform().changeStamp();
+    b->transform().SetPose2D({-1, 2}, 45);
+    ExpectNear(b->transform().position(), {-1, 2, 1.75f});
+    EXPECT_EQ(b->transform().rotationZ(), 45);
+    EXPECT_GT(b->transform().changeStamp(), before);
+}
+
+// Angles come back in [0, 360) exactly as fmod would wrap them, whatever shortcut the wrap takes.
+TEST_F(Transforms, RotationsWrapIntoOneTurn) {
+    auto* go = GameObject::Create("go");
+    for (float deg : {0.0f, -0.0f, 45.5f, 359.99f, 360.0f, 400.25f, 719.99f, 720.0f, 1e5f, -1e-3f, -90.0f,
+                      -359.99f, -360.0f, -400.0f, -1e5f}) {
+        float expected = std::fmod(deg, 360.0f);
+        if (expected < 0) expected += 360.0f;
+        go->transform().SetRotationZ(deg);
+        EXPECT_EQ(go->transform().rotationZ(), expected) << deg;
+        EXPECT_GE(go->transform().rotationZ(), 0) << deg;
+    }
 }
 
 TEST_F(Transforms, SetParentKeepsTheWorldPoseAndRefusesCycles) {

@@ -120,6 +120,23 @@ TEST_F(Body, NestedBodiesWriteTheirOwnWorldPoses) {
     EXPECT_NEAR(arm->transform().position().y, 0.2f, 1e-4f);
 }
 
+TEST_F(Body, GetPointGivesAWorldPointInTheBodysFrame) {
+    GameObject* ball = Ball("ball", {1, 2});
+    ball->transform().SetRotationZ(90);
+    ball->transform().SetLocalScale({2, 2, 1});  // a pose, not a scale
+    Rigidbody2D* rb = Rb(ball);
+    const std::pair<Vec2, Vec2> cases[] = {
+        {{1, 2}, {0, 0}}, {{1, 3}, {1, 0}}, {{0, 2}, {0, 1}}, {{3, 2}, {0, -2}}};
+    for (bool simulated : {true, false}) {
+        if (!simulated) rb->SetEnabled(false);  // no body: from the transform
+        for (auto [world, local] : cases) {
+            Vec2 got = rb->GetPoint(world);
+            EXPECT_NEAR(got.x, local.x, 1e-5f) << world << (simulated ? " with a body" : " without");
+            EXPECT_NEAR(got.y, local.y, 1e-5f) << world << (simulated ? " with a body" : " without");
+        }
+    }
+}
+
 TEST_F(Body, ColliderScaleFollowsTheTransform) {
     GameObject* wall = Wall("wall", {0, 0}, {1, 1});
     EXPECT_NEAR(wall->GetComponent<Collider2D>()->bounds().extents.x, 0.5f, 1e-4f);

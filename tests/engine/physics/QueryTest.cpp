@@ -104,6 +104,26 @@ TEST_F(Queries, OverlapCircleAndCircleCast) {
     EXPECT_TRUE(physics().CircleCastAll({0, 1}, 0.25f, {1, 0}, 7, kAllLayers).empty());
 }
 
+// A segment edited in place is where rays meet it before the next step,
+// whether it stays inside its broad-phase box or leaves it.
+TEST_F(Queries, RaysMeetAnEdgeMovedInPlaceAtOnce) {
+    GameObject* rod = Ball("rod", {0, 3}, 0.05f);
+    Rb(rod)->SetGravityScale(0);
+    auto* edge = rod->AddComponent<EdgeCollider2D>();
+    ASSERT_TRUE(edge->SetPoints({{0, 0}, {0, 1}}));
+    Steps(1);
+    // Along y = 3.5, where the segment from (0, 3) to (x, 4) crosses at x / 2.
+    auto across = [&](float from, float to) {
+        return Names(physics().RaycastAll({from, 3.5f}, {1, 0}, to - from, kAllLayers));
+    };
+    ASSERT_EQ(across(-0.5f, 0.5f), (List{"rod"}));
+    for (float x : {0.01f, 0.3f, 3.0f, -0.02f, 3.0f}) {
+        edge->SetPoints({{0, 0}, {x, 1}});
+        EXPECT_EQ(across(x / 2 - 0.1f, x / 2 + 0.1f), (List{"rod"})) << x;
+    }
+    EXPECT_TRUE(across(-0.3f, 0.3f).empty()) << "nothing is left where the segment was";
+}
+
 TEST_F(Queries, QueriesSeeTransformsMovedThisFrame) {
     GameObject::Find("near")->transform().SetPosition({2, 5});
     EXPECT_EQ(Names(physics().OverlapPointAll({2, 5}, kAllLayers)), (List{"near"}));
