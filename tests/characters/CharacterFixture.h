@@ -10,24 +10,16 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "support/EngineFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot::test {
 
 // Characters and hazards in a bare physics world, one physics step per frame.
-class CharacterWorldTest : public EngineTest {
+class CharacterWorldTest : public PhysicsTest {
   protected:
-    void Steps(int n) { Frames(n, 0.02); }
-    Physics2D& physics() { return Physics2D::Get(); }
-
     static Rigidbody2D* Ball(const std::string& name, Vec2 at,
                              RigidbodyType2D type = RigidbodyType2D::Dynamic, float radius = 0.2f) {
-        GameObject* go = GameObject::Create(name);
-        go->transform().SetPosition(Vec3(at));
-        auto* rb = go->AddComponent<Rigidbody2D>();
-        rb->SetBodyType(type);
-        go->AddComponent<CircleCollider2D>()->SetRadius(radius);
-        return rb;
+        return Rb(PhysicsTest::Ball(name, at, radius, type));
     }
     static RagdollPart* Limb(CharacterC* c, const std::string& name) {
         for (auto& p : c->Ragdoll_->BodyParts)

@@ -19,21 +19,15 @@
 #include "rope/RopePiece.h"
 #include "rope/RopeTemplates.h"
 #include "support/EngineFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace knot::test {
 
 // Knobs and ropes in a bare physics world: no main scene, no level.
-class RopeWorldTest : public EngineTest {
+class RopeWorldTest : public PhysicsTest {
   protected:
-    void Steps(int n) { Frames(n, 0.02); }
-
     static Rigidbody2D* Body(const std::string& name, Vec2 at, RigidbodyType2D type, float radius = 0.3f) {
-        GameObject* go = GameObject::Create(name);
-        go->transform().SetPosition(Vec3(at));
-        auto* rb = go->AddComponent<Rigidbody2D>();
-        rb->SetBodyType(type);
-        go->AddComponent<CircleCollider2D>()->SetRadius(radius);
-        return rb;
+        return Rb(Ball(name, at, radius, type));
     }
     // A rope made from the default template between two knobs, as the manager makes it.
     static Rope* MakeRope(Connectable* a, Connectable* b, int extra = 0, float speedAdjust = 0,

@@ -110,8 +110,27 @@ struct FakeAds : AdMediationService, AppOpenAdService {
     }
 };
 
+// Fake adverts and recorded analytics, to be connected as the game's
+// services before a main scene wakes.
+struct FakeServiceSet {
+    void Connect() {
+        Services::ads = &ads;
+        Services::appOpenAds = &ads;
+        Analytics::SetService(&recorded);
+        Attribution::SetService(&recorded);
+    }
+    static void Disconnect() {
+        Services::DisconnectAll();
+        Analytics::SetService(nullptr);
+        Attribution::SetService(nullptr);
+    }
+
+    FakeAds ads;
+    RecordedEvents recorded;
+};
+
 // The flow's fixture with fake services connected before the main scene wakes.
-class ServicesTest : public FlowTest {
+class ServicesTest : public FlowTest, protected FakeServiceSet {
   protected:
     void SetUp() override {
         Connect();
@@ -119,19 +138,8 @@ class ServicesTest : public FlowTest {
     }
     void TearDown() override {
         FlowTest::TearDown();
-        Services::DisconnectAll();
-        Analytics::SetService(nullptr);
-        Attribution::SetService(nullptr);
+        Disconnect();
     }
-    void Connect() {
-        Services::ads = &ads;
-        Services::appOpenAds = &ads;
-        Analytics::SetService(&recorded);
-        Attribution::SetService(&recorded);
-    }
-
-    FakeAds ads;
-    RecordedEvents recorded;
 };
 
 }  // namespace knot::test

@@ -18,7 +18,7 @@ namespace knot::test {
 namespace {
 
 // The main scene's shop with recorded analytics and an advert service the test drives.
-class Shop : public SkinFlowTest {
+class Shop : public SkinFlowTest, protected FakeServiceSet {
   protected:
     void SetUp() override {
         Connect();
@@ -26,15 +26,7 @@ class Shop : public SkinFlowTest {
     }
     void TearDown() override {
         SkinFlowTest::TearDown();
-        Services::DisconnectAll();
-        Analytics::SetService(nullptr);
-        Attribution::SetService(nullptr);
-    }
-    void Connect() {
-        Services::ads = &ads;
-        Services::appOpenAds = &ads;
-        Analytics::SetService(&recorded);
-        Attribution::SetService(&recorded);
+        Disconnect();
     }
     // Starts again from a fresh installation with `coins`.
     void Fresh(int coins) {
@@ -65,9 +57,6 @@ class Shop : public SkinFlowTest {
         }
         return out;
     }
-
-    FakeAds ads;
-    RecordedEvents recorded;
 };
 
 // What each button shows follows the record and the worn skin every frame,

@@ -16,7 +16,7 @@ class PhysicsTest : public EngineTest {
     Physics2D& physics() { return Physics2D::Get(); }
     void Steps(int n) { Frames(n, 0.02); }
 
-    GameObject* Ball(const std::string& name, Vec2 at, float radius = 0.5f,
+    static GameObject* Ball(const std::string& name, Vec2 at, float radius = 0.5f,
                      RigidbodyType2D type = RigidbodyType2D::Dynamic) {
         GameObject* go = GameObject::Create(name);
         go->transform().SetPosition(at);
@@ -25,7 +25,7 @@ class PhysicsTest : public EngineTest {
         return go;
     }
     // A static box with no body of its own.
-    GameObject* Wall(const std::string& name, Vec2 at, Vec2 size) {
+    static GameObject* Wall(const std::string& name, Vec2 at, Vec2 size) {
         GameObject* go = GameObject::Create(name);
         go->transform().SetPosition(at);
         go->AddComponent<BoxCollider2D>()->SetSize(size);

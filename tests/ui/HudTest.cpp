@@ -104,7 +104,7 @@ TEST_F(Hud, NoHintWithoutATipOrATipButtonOrWithTheAllowanceSpent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        specs["5-Five"] = c.level;
+        pageLevels["5-Five"] = c.level;
         BootAt(c.at);
         Seconds(26);
         EXPECT_FALSE(HintShown());

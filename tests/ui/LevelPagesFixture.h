@@ -71,21 +71,21 @@ class LevelPagesTest : public ServicesTest {
 
     SceneBuilder PageLevelBuilder(std::string name) {
         return [this, name](Scene&) {
-            PageLevel spec = specs.count(name) ? specs[name] : PageLevel{};
+            PageLevel page = pageLevels.count(name) ? pageLevels[name] : PageLevel{};
             auto* camObject = GameObject::Create("LevelCamera");
             camObject->transform().SetPosition({0, 0, -10});
             auto* cam = camObject->AddComponent<Camera>();
             auto* lm = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
             lm->Camera_ = cam;
-            lm->HasTip = spec.hasTip;
-            lm->MoneyReward = spec.money;
-            lm->TipReward__ = spec.tipReward;
-            lm->ExtraDelaysLikeDimedTutorials = spec.extraDelay;
+            lm->HasTip = page.hasTip;
+            lm->MoneyReward = page.money;
+            lm->TipReward__ = page.tipReward;
+            lm->ExtraDelaysLikeDimedTutorials = page.extraDelay;
             auto* rm = GameObject::Create("RopeManager")->AddComponent<RopeManager>();
             rm->RopePrefab = RopeTemplates::RopePrefab();
-            rm->RopeCount = spec.ropes;
+            rm->RopeCount = page.ropes;
             lm->CurrentRopeManager = rm;
-            for (int i = 0; i < spec.ropes; ++i) {
+            for (int i = 0; i < page.ropes; ++i) {
                 const float y = 2.5f - 2.0f * static_cast<float>(i);
                 Connectable* a = RopeTemplates::CreateNail({-2, y});
                 Connectable* b = RopeTemplates::CreateNail({2, y - 0.5f});
@@ -135,7 +135,7 @@ class LevelPagesTest : public ServicesTest {
         return out;
     }
 
-    std::map<std::string, PageLevel> specs;
+    std::map<std::string, PageLevel> pageLevels;
     std::function<void(const std::string&)> onBuild;
     ScriptedInput input;
 };
