@@ -6,6 +6,7 @@
 #include "content/ui/UiStyle.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/gui/LayoutGroup.h"
 #include "engine/gui/Slider.h"
 #include "engine/render/ParticleSystem.h"
 #include "flow/GameManager.h"
@@ -237,10 +238,15 @@ UIWinLose* BuildWinScreen() {
     Transform& c = card->transform();
     MakeText(c, "Rewards", "REWARDS", TypeSize::Small, Palette::InkSoft, {0.5f, 1}, {0, -150}, {600, 60},
              TextAnchor::MiddleCenter, FontStyle::Bold);
-    RewardRow money = MakeRewardRow(c, "Coins", Icon::Coin, {0, 320});
+    // A column, so that the coins stand in the middle when no tip is won.
+    auto* rewards = MakeBox(c, "RewardRows", {0.5f, 0.5f}, {0, 235}, {700, 320});
+    auto* column = rewards->gameObject().AddComponent<VerticalLayoutGroup>();
+    column->spacing = 20;
+    column->childAlignment = TextAnchor::MiddleCenter;
+    RewardRow money = MakeRewardRow(rewards->transform(), "Coins", Icon::Coin, {});
     page->moneyContainer = &money.row->gameObject();
     page->moneyText = money.counter;
-    RewardRow tips = MakeRewardRow(c, "Tips", Icon::Tip, {0, 150});
+    RewardRow tips = MakeRewardRow(rewards->transform(), "Tips", Icon::Tip, {});
     page->tipContainer = &tips.row->gameObject();
     page->tipText = tips.counter;
 
@@ -263,14 +269,20 @@ UIWinLose* BuildWinScreen() {
     page->buttonNext = &next.rect->gameObject();
     next.rect->gameObject().SetActive(false);
 
-    auto home = MakeIconButton(c, "Menu", Icon::Home, {0.5f, 0}, {-220, 120}, Palette::Blue, [] {
+    // A row, so that home and retry stay centred when the shop is not offered.
+    auto* buttons = MakeBox(c, "Buttons", {0.5f, 0}, {0, 120}, {660, Metrics::IconButton});
+    auto* row = buttons->gameObject().AddComponent<HorizontalLayoutGroup>();
+    row->spacing = 220 - Metrics::IconButton;
+    row->childAlignment = TextAnchor::MiddleCenter;
+    Transform& b = buttons->transform();
+    auto home = MakeIconButton(b, "Menu", Icon::Home, {}, {}, Palette::Blue, [] {
         if (GameManager* gm = GameManager::Instance.get()) gm->ExitLevel();
     });
     page->alarm = &MakeAlarmMark(*home.rect)->gameObject();
-    MakeIconButton(c, "Retry", Icon::Reset, {0.5f, 0}, {0, 120}, Palette::Blue, [] {
+    MakeIconButton(b, "Retry", Icon::Reset, {}, {}, Palette::Blue, [] {
         if (GameManager* gm = GameManager::Instance.get()) gm->ResetLevel();
     });
-    auto shop = MakeIconButton(c, "Shop", Icon::Shop, {0.5f, 0}, {220, 120}, Palette::Orange, [self] {
+    auto shop = MakeIconButton(b, "Shop", Icon::Shop, {}, {}, Palette::Orange, [self] {
         if (self) self->SkinShopButton();
     });
     page->shopButton = &shop.rect->gameObject();
