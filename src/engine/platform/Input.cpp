@@ -20,6 +20,7 @@ void ScriptedInput::Poll(std::vector<InputEvent>& out) {
 void Input::Reset() {
     source_ = nullptr;
     pointer_ = {};
+    carried_.clear();
     Swallow();
 }
 
@@ -44,11 +45,23 @@ void Input::BeginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
-    if (!source_) return;
-    std::vector<InputEvent> events;
-    source_->Poll(events);
-    for (const InputEvent& e : events)
+    std::vector<InputEvent> events = std::move(carried_);
+    carried_.clear();
+    if (source_) source_->Poll(events);
+    // A press is seen where it landed: moves that follow it within the frame
+    // (a quick drag from a knob) wait for the next frame, with all after them.
+    bool pressed = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const InputEvent& e = events[i];
+        const bool steers = e.kind == InputEvent::Kind::PointerMove ||
+                            (e.kind == InputEvent::Kind::TouchMove && e.fingerId == primaryFinger_);
+        if (pressed && steers) {
+            carried_.assign(events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
+            break;
+        }
         Apply(e);
+        pressed = pressed || down_;
+    }
 }
 
 void Input::Apply(const InputEvent& e) {

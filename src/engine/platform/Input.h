@@ -121,6 +121,8 @@ class Input {
     static inline bool down_ = false, held_ = false, up_ = false;
     static inline int primaryFinger_ = -1;
     static inline std::vector<Touch> touches_;
+    // Events held over from the last frame, after a press.
+    static inline std::vector<InputEvent> carried_;
     static inline std::array<bool, static_cast<std::size_t>(KeyCode::Count)> keyHeld_{}, keyDown_{}, keyUp_{};
 };
 

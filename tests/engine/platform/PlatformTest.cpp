@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -73,6 +75,49 @@ TEST_F(InputTest, ButtonDownHeldAndUpLastOneFrameEach) {
     EXPECT_TRUE(!seen[2].down && !seen[2].held && seen[2].up);
     EXPECT_TRUE(!seen[3].down && !seen[3].held && !seen[3].up);
     EXPECT_EQ(Input::mousePosition(), (Vec2{30, 40}));
+}
+
+// A quick drag: the press and the first moves arrive within one frame.
+TEST_F(InputTest, APressIsSeenWhereItLandedAndTheMovesAfterItInTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+        Vec2 pressedAt, nextAt;
+    };
+    const std::vector<Case> cases = {
+        {"mouse",
+         [&] {
+             script.PointerMove({5, 5});
+             script.PointerDown({10, 20});
+             script.PointerMove({30, 40});
+             script.PointerMove({50, 60});
+         },
+         {10, 20}, {50, 60}},
+        {"finger",
+         [&] {
+             script.TouchDown(3, {10, 20});
+             script.TouchMove(3, {30, 40});
+         },
+         {10, 20}, {30, 40}},
+    };
+    for (const Case& c : cases) {
+        Input::Reset();
+        Input::SetSource(&script);
+        c.queue();
+        Frames(1);
+        EXPECT_TRUE(Input::GetMouseButtonDown(0)) << c.what;
+        EXPECT_EQ(Input::mousePosition(), c.pressedAt) << c.what;
+        Frames(1);
+        EXPECT_TRUE(Input::GetMouseButton(0) && !Input::GetMouseButtonDown(0)) << c.what;
+        EXPECT_EQ(Input::mousePosition(), c.nextAt) << c.what;
+    }
+    // A tap within one frame is still a press and a release in that frame.
+    Input::Reset();
+    Input::SetSource(&script);
+    script.PointerDown({1, 2});
+    script.PointerUp({1, 2});
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0) && Input::GetMouseButtonUp(0) && !Input::GetMouseButton(0));
 }
 
 TEST_F(InputTest, TheFirstTouchDrivesThePointerAndEndedTouchesShowForOneFrame) {
