@@ -197,10 +197,11 @@ Sequence GameManager::resetLevelAfterInterAd() {
 void GameManager::ExitLevel() {
     if (MaxMeditation* ads = MaxMeditation::Instance.get()) ads->ShowHideBanner(true);
     StopDelayedReset();
-    if (LevelManager* level = LevelManager::Instance.get()) {
+    if (LevelManager* level = LevelManager::Instance.get())
         if (Camera* cam = level->Camera_.get()) cam->gameObject().tag = kTagUntagged;
-        if (Camera* menuCam = MenuCamera.get()) menuCam->gameObject().tag = kTagMainCamera;
-    }
+    // Also when the level is already gone (the next tag after the last level
+    // finds no scene): the menu must not be left without a main camera.
+    if (Camera* menuCam = MenuCamera.get()) menuCam->gameObject().tag = kTagMainCamera;
     Prefs::SetString("MissionAlarmBackButton", "");
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayButtonBack();
     if (TimeManager* tm = TimeManager::Instance.get()) tm->SetBaseTime(TimeTypes::SlowA, -1, true);

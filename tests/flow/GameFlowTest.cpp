@@ -148,6 +148,7 @@ TEST_F(FlowTest, NextLevelFollowsTheSeriesAndLeavesAfterTheLast) {
         if (std::string(c.expect).empty()) {
             EXPECT_FLOAT_EQ(static_cast<float>(Time::timeScale), 0.3f) << "the menu runs at the menu time";
             EXPECT_TRUE(Prefs::HasKey("MissionAlarmBackButton"));
+            EXPECT_EQ(Camera::main(), gm().MenuCamera.get()) << "the menu camera holds the main role again";
         }
     }
 }
