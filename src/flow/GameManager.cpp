@@ -242,16 +242,18 @@ void GameManager::Lose() {
     if (gameState != GameStates::Playing) return;
     gameState = GameStates::Lose;
     if (LevelManager* level = LevelManager::Instance.get(); level && level->ShowFailImage)
-        StartSequence(delayedshowFailedImage());
+        StartSequence(delayedshowFailedImage(level));
     const float pause = LevelManager::Instance && !AnyCharacterToSave() ? 1.0f : 4.0f;
     StopDelayedReset();
     delayedResetLevelCo = StartSequence(delayedResetLevel(pause));
 }
 
-Sequence GameManager::delayedshowFailedImage() {
+Sequence GameManager::delayedshowFailedImage(Ref<LevelManager> lost) {
     co_await WaitForSeconds(1.5);
-    LevelManager* level = LevelManager::Instance.get();
-    if (!level) co_return;
+    // The stamp belongs to the lost level: after a quick reset by hand the
+    // level on screen is a fresh one and gets no stamp.
+    LevelManager* level = lost.get();
+    if (!level || level != LevelManager::Instance.get()) co_return;
     if (GameObject* stamp = level->FailImage.get()) stamp->SetActive(true);
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayFailStamp();
 }

@@ -15,6 +15,7 @@ namespace knot {
 
 class Camera;
 class GameObject;
+class LevelManager;
 class SaveLoad;
 class SpriteRenderer;
 class Text;
@@ -123,7 +124,7 @@ class GameManager : public Component {
   private:
     Sequence resetLevelAfterInterAd();
     Sequence delayedResetLevel(float pause);
-    Sequence delayedshowFailedImage();
+    Sequence delayedshowFailedImage(Ref<LevelManager> lost);
     LevelSaveInfo* Find(char16_t prefix, int levelnum);
     const LevelSaveInfo* Find(char16_t prefix, int levelnum) const;
     void StopDelayedReset();

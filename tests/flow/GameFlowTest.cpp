@@ -126,6 +126,17 @@ TEST_F(FlowTest, TheFailStampShowsAfterOneAndAHalfSecondsOfGameTime) {
     EXPECT_FALSE(stamp->activeSelf());
     Frames(15);
     EXPECT_TRUE(stamp->activeSelf());
+
+    // Reset by hand before the stamp: the fresh level must not get the old level's stamp.
+    Ref<LevelManager> first = level();
+    gm().ResetLevel();
+    ASSERT_LT(FramesUntil([&] { return level() && level() != first.get(); }), 10);
+    FramesUntil([&] { return gm().GameState() == GameStates::Lose; });
+    Ref<LevelManager> lost = level();
+    gm().ResetLevel();
+    ASSERT_LT(FramesUntil([&] { return level() && level() != lost.get(); }), 10);
+    Frames(120);  // past the old stamp's 1.5 s, before the fresh level's own check
+    EXPECT_FALSE(level()->FailImage->activeSelf());
 }
 
 TEST_F(FlowTest, NextLevelFollowsTheSeriesAndLeavesAfterTheLast) {
