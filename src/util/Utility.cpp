@@ -6,6 +6,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/StaticReset.h"
@@ -311,6 +312,16 @@ bool IsRunningBlueStacks() {
     for (const char* dir : s_BlueStacksDirSigs)
         if (std::filesystem::exists(dir, ec)) return true;
     return false;
+}
+
+void CopyAudioSourceParams(const AudioSource& source, AudioSource& newone) {
+    newone.clip = source.clip;
+    newone.mute = source.mute;
+    newone.volume = source.volume;
+    newone.pitch = source.pitch;
+    newone.playOnAwake = source.playOnAwake;
+    newone.loop = source.loop;
+    newone.outputAudioMixerGroup = source.outputAudioMixerGroup;
 }
 
 }  // namespace knot::Utility

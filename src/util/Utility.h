@@ -12,6 +12,7 @@
 
 namespace knot {
 
+class AudioSource;
 class Camera;
 class GameObject;
 class Transform;
@@ -86,6 +87,10 @@ std::vector<std::string> GetAllSceneNames();
 bool IsEditorOrPC();
 std::string GetDeviceID();
 bool IsRunningBlueStacks();
+// Copies clip, mute, volume, pitch, play-on-activation, loop and mixer group
+// (in that order) onto `newone`. Sources here have no spatial blend: the
+// game's sound is flat 2D.
+void CopyAudioSourceParams(const AudioSource& source, AudioSource& newone);
 
 }  // namespace Utility
 

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
@@ -207,6 +210,25 @@ TEST_F(ScreenUtility, GuiRectEnclosesTheRenderer) {
     EXPECT_NEAR(r.height, 2 * pxPerUnit, 1e-2f);
     EXPECT_NEAR(r.x, 270 - pxPerUnit, 1e-2f);
     EXPECT_NEAR(r.y, 480 - pxPerUnit, 1e-2f);
+}
+
+TEST_F(ScreenUtility, AudioSourceSettingsAreCopied) {
+    AudioMixer& mixer = AudioSystem::Get().mixer();
+    auto* go = GameObject::Create("sources");
+    auto* from = go->AddComponent<AudioSource>();
+    from->clip = AudioClip::Create("click", 1, AudioSystem::kSampleRate, std::vector<float>(16));
+    from->mute = true;
+    from->volume = 0.25f;
+    from->pitch = 1.5f;
+    from->playOnAwake = false;
+    from->loop = true;
+    from->outputAudioMixerGroup = &mixer.AddGroup("SFX", mixer.master());
+    auto* to = go->AddComponent<AudioSource>();
+    Utility::CopyAudioSourceParams(*from, *to);
+    EXPECT_EQ(to->clip, from->clip);
+    EXPECT_EQ(std::tuple(to->mute, to->volume, to->pitch, to->playOnAwake, to->loop),
+              std::tuple(true, 0.25f, 1.5f, false, true));
+    EXPECT_EQ(to->outputAudioMixerGroup.get(), from->outputAudioMixerGroup.get());
 }
 
 TEST(UtilityDevice, IdentifiersByPlatform) {
