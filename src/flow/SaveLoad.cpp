@@ -23,8 +23,9 @@ T LoadOrDefault(const std::string& fileName, Read read) {
     std::filesystem::path aside = path;
     aside += ".damaged";
     std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing, ec);
-    Log::Error("save file ", path.string(), " cannot be read: ", result.error(),
-               "; starting from the defaults", ec ? "" : " (a copy is kept as " + aside.string() + ")");
+    // The reader's message already names the file.
+    Log::Error("save file not read, starting from the defaults: ", result.error(),
+               ec ? "" : " (a copy is kept as " + aside.string() + ")");
     return T{};
 }
 
