@@ -4,7 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
+#include "rope/RopeManager.h"
 #include "support/EngineFixture.h"
 
 namespace knot {
@@ -123,6 +125,36 @@ TEST_F(TimeControl, DelayedActionsFireOnceWhenBothClocksHavePassed) {
     EXPECT_EQ(fired, 1);
     Frames(60);
     EXPECT_EQ(fired, 1);
+}
+
+TEST_F(TimeControl, SlowMotionStuffSlidesAfterItsDelayAndOnceEveryRopeIsDrawn) {
+    manager->SetBaseTime(TimeTypes::Normal, -1, true);
+    manager->autoLerpToBase = false;
+    // A level manager that never wakes: only its rope manager is read.
+    GameObject* level = GameObject::Create("level");
+    level->SetActive(false);
+    auto* lm = level->AddComponent<LevelManager>();
+    auto* ropes = GameObject::Create("ropes")->AddComponent<RopeManager>();
+    ropes->RopeCount = 1;
+    lm->CurrentRopeManager = ropes;
+    LevelManager::Instance = lm;
+    auto* slow = GameObject::Create("slow")->AddComponent<SlowMotionStuff>();
+    slow->lerpAfterDelay = {
+        .Active = true, .TimeScale = 0.5f, .Duration = 0, .WaitAfter = 0, .DelayedStartScaled = 0.5f};
+    slow->lerpAfterAllRopeConnect = {.Active = true, .TimeScale = 0.2f, .Duration = 0, .WaitAfter = 0};
+
+    Frames(25);
+    EXPECT_FLOAT_EQ(static_cast<float>(Time::timeScale), 1.0f) << "0.42 s of game time: not yet";
+    Frames(10);
+    EXPECT_FLOAT_EQ(static_cast<float>(Time::timeScale), 0.5f);
+    EXPECT_FALSE(slow->lerpAfterAllRopeConnect.AlreadyHappend) << "a rope is still to be drawn";
+
+    ropes->RopeCount = 0;
+    Frames(1);
+    EXPECT_FLOAT_EQ(static_cast<float>(Time::timeScale), 0.2f);
+    manager->LerpTime(1, 0, 0);
+    Frames(30);
+    EXPECT_FLOAT_EQ(static_cast<float>(Time::timeScale), 1.0f) << "each slide fires once";
 }
 
 }  // namespace
