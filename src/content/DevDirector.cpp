@@ -4,6 +4,7 @@
 #include "engine/gui/Text.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "flow/TimeManager.h"
 #include "skins/SkinManager.h"
 #include "skins/UIShop.h"
 #include "util/TimeTest.h"
@@ -43,6 +44,8 @@ void AddDevDirector(const GameOptions& options) {
 }
 
 void BuildTimeTestScene(Scene&) {
+    // The scene replaces the main scene, so it brings the time control it exercises.
+    GameObject::Create("TimeManager")->AddComponent<TimeManager>();
     auto* log = GameObject::Create("Log")->AddComponent<Text>();
     auto* body = GameObject::Create("Probe");
     body->transform().SetPosition({0, 3, 0});

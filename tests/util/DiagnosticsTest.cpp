@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "content/DevDirector.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "flow/GameManager.h"
+#include "flow/TimeManager.h"
 #include "support/EngineFixture.h"
+#include "util/TimeTest.h"
 
 namespace knot {
 namespace {
@@ -54,6 +58,35 @@ TEST_F(Diagnostics, DieAfterDelayFollowsItsClock) {
     Frames(300);
     EXPECT_TRUE(frozen) << "game time stands still at scale 0";
     EXPECT_TRUE(never);
+}
+
+TEST_F(Diagnostics, TheTimeTestSceneReplaysTheLevelStartStepByStepAndStartsOver) {
+    engine->sceneManager().SetBuildList({{"content/scenes/TimeTest.json", BuildTimeTestScene}});
+    engine->sceneManager().LoadScene("TimeTest");
+    LogCapture log;
+    Frames(1);
+    ASSERT_EQ(FindObjectsOfType<test1>().size(), 1u);
+    Ref<test1> run = FindObjectsOfType<test1>()[0];
+    // At most one physics step a frame, so the count read after a frame is the step that acted.
+    int slide = -1, drawing = -1, freeze = -1;
+    for (int frame = 0; run && run->f && frame < 1000; ++frame) {
+        Frames(1);
+        if (!run) break;
+        if (slide < 0 && run->happened1) slide = run->physicFrameCount;
+        if (drawing < 0 && run->LevelState == LevelStates::PlayingSuperSlowTime)
+            drawing = run->physicFrameCount;
+        if (freeze < 0 && run->happened2) freeze = run->physicFrameCount;
+    }
+    EXPECT_EQ(slide, 32);
+    EXPECT_EQ(drawing, 69);
+    EXPECT_EQ(freeze, 244);
+    EXPECT_TRUE(log.Contains(" | physicFrameCount:250 | time:"));
+    EXPECT_EQ(TimeManager::Instance->GetBaseTimeScaleType(), TimeTypes::AlmostFreeze);
+    Frames(2);
+    auto again = FindObjectsOfType<test1>();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0], run.get()) << "the scene is loaded again";
+    EXPECT_EQ(again[0]->physicFrameCount, 0);
 }
 
 TEST(HideIfNotEditorTest, DeveloperObjectsExistOnlyInTheEditorAndCreativeBuilds) {
