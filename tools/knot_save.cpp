@@ -139,7 +139,8 @@ int Dump(const std::string& file) {
             return 1;
         }
     }
-    std::cout << out.dump(2) << "\n";
+    // Strings in a save are bytes as written; a damaged one may not be UTF-8.
+    std::cout << out.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
     return 0;
 }
 

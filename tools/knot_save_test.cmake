@@ -61,6 +61,18 @@ check(printed EQUAL 0 MESSAGE "a damaged file printed: ${out}")
 string(FIND "${err}" "${WORK}/cut.dat: at byte " where)
 check(where GREATER_EQUAL 0 MESSAGE "the message does not name the file and the offset: ${err}")
 
+# A string that is not UTF-8 (a damaged byte in a note) is printed with a
+# replacement character instead of aborting the tool.
+file(COPY_FILE "${FIXTURES}/levels_null298.dat" "${WORK}/bad_utf8.dat")
+file(READ "${WORK}/bad_utf8.dat" hex HEX)
+string(FIND "${hex}" "046e6f7465" note_at)  # the length-prefixed "note"
+check(note_at GREATER_EQUAL 0 MESSAGE "no note in levels_null298.dat")
+math(EXPR byte_at "${note_at} / 2 + 2")
+execute_process(COMMAND sh -c "printf '\\357' | dd of='${WORK}/bad_utf8.dat' bs=1 seek=${byte_at} conv=notrunc 2>/dev/null")
+knot_save(dump "${WORK}/bad_utf8.dat")
+check(rc EQUAL 0 MESSAGE "a note that is not UTF-8 gave exit status ${rc}: ${err}")
+expect_json("value;0;Reserved1" "n�te")
+
 knot_save(dump "${WORK}/missing.dat")
 check(rc EQUAL 1 MESSAGE "a missing file gave exit status ${rc}")
 
