@@ -10,6 +10,8 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "rope/Connectable.h"
+#include "rope/Rope.h"
+#include "rope/RopeTemplates.h"
 
 namespace knot::test {
 namespace {
@@ -173,12 +175,34 @@ TEST_F(Characters, PoolHandsOutItsStockThenMakesMore) {
     EXPECT_EQ(pool->Pull(), got[0]);
 }
 
-// Pinned by both hands, then by one, away from the origin: every joint holds.
+// Tied by both hands to nails up and out, then by one to a nail above, away
+// from the origin: every hinge holds and the body hangs head up under its hands.
 TEST_F(Characters, ARagdollHangsFromItsHandsWithoutComingApart) {
     for (int hands : {2, 1}) {
         Vec2 at{hands == 2 ? 3.0f : -4.0f, 2.5f};
         CharacterC* boy = Boy(at);
         std::vector<Connectable*> held{boy->leftcon.get()};
+        if (hands == 2) held.push_back(boy->rightcon.get());
+        for (Connectable* hand : held) {
+            float out = hands == 2 ? (hand == boy->leftcon.get() ? 1.0f : -1.0f) : 0.0f;
+            Connectable* nail = RopeTemplates::CreateNail(hand->position() + Vec2{out, 2});
+            Rope* rope = RopeTemplates::RopePrefab().Instantiate();
+            ASSERT_TRUE(rope->CreateNewRope(nail, hand, -1, -1, -1, 0, -1, 0));
+            nail->Connect(rope, {false});
+            hand->Connect(rope, {false});
+        }
+        Steps(300);
+        Vec2 head = Limb(boy, "Head")->transform().position().xy();
+        Vec2 pelvis = boy->Ragdoll_->Pelvis->transform().position().xy();
+        EXPECT_GT(head.y, pelvis.y + (hands == 2 ? 0.7f : 0.3f)) << hands << ": head up, hanging by the arms";
+        EXPECT_GT(pelvis.y, at.y - 1.5f) << hands << ": held, not fallen";
+        for (auto& part : boy->Ragdoll_->BodyParts) {
+            HingeJoint2D* j = part->HingeJoint.get();
+            if (!j) continue;
+            Vec2 own = part->transform().TransformPoint(Vec3(j->anchor())).xy();
+            Vec2 other = j->connectedBody()->transform().TransformPoint(Vec3(j->connectedAnchor())).xy();
+            EXPECT_LT(Vec2::Distance(own, other), 0.05f) << hands << ": " << part->gameObject().name;
+        }
         if (hands == 2) {
             EXPECT_LT(boy->Ragdoll_->Pelvis->velocity().magnitude(), 0.5f) << "and comes to rest";
         }
