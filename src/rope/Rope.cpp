@@ -263,6 +263,9 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
         Prefab<Rope> ropeTemplate = rm && rm->RopePrefab ? rm->RopePrefab : RopeTemplates::RopePrefab();
         Rope* other = ropeTemplate.Instantiate();
         if (!other) throw std::runtime_error("the rope template made no rope");
+        // The pieces carry this rope's joints; a template of another kind
+        // (a rope made without a manager) would leave the half unheld.
+        other->JointType = JointType;
         other->ThisIsSecondHalfOfaCuttedRope(knob, farKnob.get(), std::move(secondHalf), massOfEachLink, rm);
     }
 
