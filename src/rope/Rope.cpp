@@ -263,11 +263,17 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
         Prefab<Rope> ropeTemplate = rm && rm->RopePrefab ? rm->RopePrefab : RopeTemplates::RopePrefab();
         Rope* other = ropeTemplate.Instantiate();
         if (!other) throw std::runtime_error("the rope template made no rope");
+        // The pieces carry this rope's joints; a template of another kind
+        // (a rope made without a manager) would leave the half unheld.
+        other->JointType = JointType;
         other->ThisIsSecondHalfOfaCuttedRope(knob, farKnob.get(), std::move(secondHalf), massOfEachLink, rm);
     }
 
     step = "finishing";
-    if (ropePieces.empty()) Destroy(&gameObject());
+    if (ropePieces.empty())
+        Destroy(&gameObject());
+    else
+        DrawLine();  // a swipe cuts after this rope may have drawn its frame
     if (SoundManager* sm = SoundManager::Instance.get()) sm->PlayRopeCut();
 }
 
@@ -290,9 +296,16 @@ void Rope::ThisIsSecondHalfOfaCuttedRope(Connectable* start, Connectable* end,
     if (start && start->OwenerRigid) ignoreCollisionsWith(ropePieces, &start->OwenerRigid->transform(), true);
     if (end && end->OwenerRigid) ignoreCollisionsWith(ropePieces, &end->OwenerRigid->transform(), true);
     if (!ropePieces.empty()) attachStart(start, ropePieces.front().get());
+    // A rope made in a late step or a sequence gets its first late step next
+    // frame: drawn now, the lower half does not blink out for a frame.
+    DrawLine();
 }
 
 void Rope::LateUpdate() {
+    DrawLine();
+}
+
+void Rope::DrawLine() {
     LineRenderer* line = lineRnderer.get();
     Connectable* s = startCon.get();
     Connectable* e = endCon.get();

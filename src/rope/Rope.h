@@ -73,6 +73,7 @@ class Rope : public Component {
     void LateUpdate() override;
 
   private:
+    void DrawLine();
     int IndexOf(const RopePiece* piece) const;
     void CutSteps(const std::vector<Ref<RopePiece>>& cuttedPieces, const char*& step);
     std::vector<Vec3> linePoints_;

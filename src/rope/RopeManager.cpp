@@ -147,7 +147,11 @@ void RopeManager::Update() {
         } else {
             startConnectable = candidates.front();
             if (sound) sound->PlayRopeConnectStart();
-            if (RopePreviewManager* preview = RopePreviewManager::Instance.get())
+            // A tap (press and release in one frame) has no drag to show; the
+            // preview may have looked for this frame's release already and
+            // would keep the guide up until the next one.
+            if (RopePreviewManager* preview = RopePreviewManager::Instance.get();
+                preview && Input::GetMouseButton(0))
                 preview->startCon = startConnectable;
         }
     }

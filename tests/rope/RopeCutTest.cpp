@@ -139,6 +139,24 @@ TEST_F(RopeCut, HalvesFallAwayFromTheCut) {
     }
 }
 
+TEST_F(RopeCut, HingeHalvesHangFromTheirLooseKnobs) {
+    start = RopeTemplates::CreateNail({-1, 0});
+    end = RopeTemplates::CreateNail({1, 0});
+    Rope* rope = MakeRope(start, end, 0, 0, [](Rope& r) { r.JointType = JointTypes::Hinge; });
+    rope->Cut({rope->ropePieces[4]});
+    Steps(100);
+    ASSERT_EQ(Ropes().size(), 2u);
+    for (Rope* r : Ropes()) {
+        EXPECT_EQ(r->JointType, JointTypes::Hinge);
+        for (auto& p : r->ropePieces)
+            EXPECT_TRUE(p->hingeJoint_->isHolding());
+        // Each half hangs straight down from its nail, its loose knob at the bottom.
+        Connectable* loose = r->startCon.get() == start ? r->endCon.get() : r->startCon.get();
+        EXPECT_GT(loose->position().y, -1.2f) << "the loose knob is held, not dropped";
+        EXPECT_LT(loose->position().y, -0.4f);
+    }
+}
+
 TEST_F(RopeCut, AFailedCutIsLoggedAndLeavesTheRope) {
     Rope* rope = TenPieces();
     Rope* other = MakeRope(RopeTemplates::CreateNail({-1, 2}), RopeTemplates::CreateNail({1, 2}));

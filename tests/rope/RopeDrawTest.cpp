@@ -6,6 +6,7 @@
 #include "engine/physics/Physics2D.h"
 #include "rope/RopeFixture.h"
 #include "rope/RopeInput.h"
+#include "rope/RopePreviewManager.h"
 
 namespace knot::test {
 namespace {
@@ -168,9 +169,11 @@ TEST_F(RopeDrawing, GesturesThatMakeNoRope) {
         int allowance = 1;
         bool overInterface = false;
         bool wall = false;
+        bool oneFrame = false;  // press and release land in the same frame
     };
     const Case cases[] = {
         {"release on the start knob", {-1, 2}, {-1, 2}},
+        {"a tap on a knob within one frame", {-1, 2}, {-1, 2}, true, 1, false, false, true},
         {"press on nothing", {0, -2}, {1, 2}},
         {"release on nothing", {-1, 2}, {0, -2}},
         {"before the drawing phase", {-1, 2}, {1, 2}, false},
@@ -185,8 +188,19 @@ TEST_F(RopeDrawing, GesturesThatMakeNoRope) {
         rm->RopeCount = c.allowance;
         if (c.drawingPhase) StartDrawing();
         RopeInput::IsPointerOverUIObject = [&c] { return c.overInterface; };
-        Press(c.press);
-        Release(c.release);
+        if (c.oneFrame) {
+            input.PointerMove(ToScreen(c.press));
+            Frames(1);
+            input.PointerDown(ToScreen(c.press));
+            input.PointerUp(ToScreen(c.release));
+            Frames(1);
+        } else {
+            Press(c.press);
+            Release(c.release);
+        }
+        Frames(2);
+        ASSERT_TRUE(RopePreviewManager::Instance);
+        EXPECT_FALSE(RopePreviewManager::Instance->IsShowingPreview()) << "no guide is left behind";
         EXPECT_TRUE(Ropes().empty());
         EXPECT_EQ(rm->RopeCount, c.allowance);
         EXPECT_FALSE(rm->IsDrawing());

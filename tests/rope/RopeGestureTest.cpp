@@ -66,8 +66,15 @@ TEST_F(Swipe, EachRopeCrossedIsCutOncePerFrame) {
         RopeInput::IsPointerOverUIObject = [&c] { return c.overInterface; };
         Press(c.path[0]);
         EXPECT_EQ(PieceTotal(), before) << "the first frame of a press cuts nothing";
-        for (std::size_t i = 1; i < c.path.size(); ++i)
+        for (std::size_t i = 1; i < c.path.size(); ++i) {
             MoveTo(c.path[i]);
+            // Both halves show in the frame of the cut: no rope blinks out.
+            for (Rope* r : Ropes()) {
+                ASSERT_TRUE(r->lineRnderer);
+                EXPECT_TRUE(r->lineRnderer->enabled());
+                EXPECT_EQ(r->lineRnderer->positionCount(), static_cast<int>(r->ropePieces.size()) + 2);
+            }
+        }
         Release(c.path.back());
         EXPECT_EQ(static_cast<int>(Ropes().size()), c.ropesAfter);
         EXPECT_EQ(before - PieceTotal(), c.piecesCut);
