@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "characters/CharacterC.h"
+#include "characters/Ragdoll.h"
 #include "content/MainScene.h"
+#include "content/Sounds.h"
 #include "content/level/BuildList.h"
 #include "content/level/LevelBuilder.h"
 #include "content/level/LevelFile.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Joint2D.h"
@@ -15,21 +19,20 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/FileIO.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
 #include "flow/scripts/Level1C.h"
-#include "characters/Ragdoll.h"
-#include "engine/render/CameraFollow.h"
-#include "ui/ArrowPointer.h"
-#include "ui/HowTo.h"
 #include "rope/BlockRopeVisualM.h"
 #include "rope/Connectable.h"
 #include "rope/MassC.h"
-#include "skins/CharSkinC.h"
 #include "rope/Rope.h"
 #include "rope/RopeManager.h"
+#include "skins/CharSkinC.h"
 #include "support/EngineFixture.h"
+#include "ui/ArrowPointer.h"
+#include "ui/HowTo.h"
 
 namespace knot {
 namespace {
@@ -297,6 +300,15 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
     EXPECT_EQ(hand->connectableStart.get(), &Knob("nail")->transform());
     ASSERT_TRUE(script->virtualCam);
     EXPECT_EQ(script->virtualCam->target.get(), &boy->Ragdoll_->Pelvis->transform());
+    // The scream of the fall: the boy's own voice, silent until the script
+    // plays it; no girl falls here, so none screams.
+    AudioSource* scream = script->boyScreamSound.get();
+    ASSERT_TRUE(scream);
+    EXPECT_EQ(scream->clip, GetGameSounds().boyScream);
+    EXPECT_FALSE(scream->playOnAwake);
+    ASSERT_TRUE(scream->outputAudioMixerGroup);
+    EXPECT_EQ(scream->outputAudioMixerGroup->name(), "SFXTS");
+    EXPECT_FALSE(script->girlScreamSound);
     auto* arrow = FindObjectOfType<ArrowPointer>(true);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->target.get(), &Object("crate")->transform());

@@ -6,6 +6,8 @@
 #include "characters/CharacterTemplates.h"
 #include "characters/Ragdoll.h"
 #include "characters/RagdollPart.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
@@ -68,6 +70,14 @@ class Level1Test : public LevelScriptTest {
                 script->rigids.push_back(rb);
             script->maxVelocityMag = 6;
             script->howto = GameObject::Create("HowTo");
+            auto voice = [](const char* name) {
+                auto* source = GameObject::Create(name)->AddComponent<AudioSource>();
+                source->clip = AudioClip::Create(name, 1, 48000, std::vector<float>(48000 * 3));
+                source->playOnAwake = false;
+                return source;
+            };
+            script->boyScreamSound = voice("BoyScream");
+            script->girlScreamSound = voice("GirlScream");
             auto* follow = lm.Camera_->gameObject().AddComponent<CameraFollow>();
             follow->target = &boy->Ragdoll_->Pelvis->transform();
             script->virtualCam = follow;
@@ -85,6 +95,15 @@ TEST_F(Level1Test, TheFallTakesOverTimeAndEndsInTheDrawingPhase) {
     EXPECT_FALSE(tm().autoLerpToBase);
     EXPECT_FALSE(lm1->howto->activeSelf());
     EXPECT_FLOAT_EQ(lm1->disfrompoint1toPointFreez, 3);
+    // The boy screams half a second into the fall, the girl a second later.
+    auto screaming = [&] {
+        return std::pair{lm1->boyScreamSound->isPlaying(), lm1->girlScreamSound->isPlaying()};
+    };
+    EXPECT_EQ(screaming(), std::pair(false, false));
+    Frames(30);
+    EXPECT_EQ(screaming(), std::pair(true, false));
+    Frames(60);
+    EXPECT_EQ(screaming(), std::pair(true, true));
     // The cap on the fall keeps it above 4 s of game time.
     float slowest = 1;
     int n = FramesUntil(

@@ -4,10 +4,14 @@
 #include "characters/CharacterC.h"
 #include "characters/Ragdoll.h"
 #include "characters/RagdollPart.h"
+#include "content/Sounds.h"
 #include "content/level/BuiltLevel.h"
 #include "content/level/LevelData.h"
 #include "content/ui/Tutorials.h"
 #include "content/ui/UiStyle.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/Canvas.h"
 #include "engine/gui/CanvasScaler.h"
@@ -124,6 +128,11 @@ class ScriptBuilder {
         for (const std::string& id : Refs("jewlery"))
             AddBodies(id, s->jewlery);
         s->howto = HowToObject();
+        // Only those who fall scream: a voice for each look among the ragdolls.
+        if (Falls(Look::Boy))
+            s->boyScreamSound = Voice(s->transform(), "BoyScream", GetGameSounds().boyScream);
+        if (Falls(Look::Girl))
+            s->girlScreamSound = Voice(s->transform(), "GirlScream", GetGameSounds().girlScream);
         s->girlsskin = HeldBackSkin("girlsskin");
         s->boyskin = HeldBackSkin("boyskin");
         // The camera follows the lead character down until the script lets go.
@@ -140,12 +149,31 @@ class ScriptBuilder {
         }
     }
 
+    bool Falls(Look look) const {
+        for (const std::string& id : Refs("ragdolls"))
+            for (const Entity& e : d_.entities)
+                if (const auto* c = std::get_if<CharacterDef>(&e.def); c && e.id == id && c->look == look)
+                    return true;
+        return false;
+    }
+
+    // A voice of the level: it slows down with the game like its other sounds
+    // and plays only when the script says.
+    static AudioSource* Voice(Transform& parent, const char* name, const AudioClipPtr& clip) {
+        auto* source = GameObject::Create(name, &parent)->AddComponent<AudioSource>();
+        source->clip = clip;
+        source->playOnAwake = false;
+        source->outputAudioMixerGroup = AudioSystem::Get().mixer().FindGroup("SFXTS");
+        return source;
+    }
+
     // A character named here keeps its own look unless the script lets the
     // skin on: its skin component starts switched off.
     CharSkinC* HeldBackSkin(const char* key) const {
         std::string id = Ref1(key);
         if (id.empty()) return nullptr;
-        CharSkinC* skin = Find(b_.characters, id, "character")->gameObject().GetComponentInChildren<CharSkinC>(true);
+        CharSkinC* skin =
+            Find(b_.characters, id, "character")->gameObject().GetComponentInChildren<CharSkinC>(true);
         if (skin) skin->SetEnabled(false);
         return skin;
     }
