@@ -15,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/gui/Canvas.h"
 #include "engine/gui/CanvasScaler.h"
+#include "engine/gui/Image.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -263,10 +264,25 @@ class ScriptBuilder {
         s->c3 = Knob("c3");
     }
 
+    // A notice card low in the view, above the bottom hazard, where it covers
+    // neither the knobs nor the people; presses go through it to the level.
+    static GameObject* Notice(const std::string& text) {
+        GameObject* canvas = GameObject::Create("ScriptNotice");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<CanvasScaler>();
+        canvas->AddComponent<Canvas>()->sortingOrder = 50;
+        RectTransform* card = ui::MakeBox(canvas->transform(), "Notice", {0.5f, 0.5f}, {0, -600}, {880, 190});
+        Image* panel = ui::MakePanel(card->transform(), "Panel", {880, 190});
+        panel->raycastTarget = false;
+        ui::MakeText(panel->transform(), "Text", text, ui::TypeSize::Heading, ui::Palette::Ink, {0.5f, 0.5f},
+                     {0, 0}, {820, 170}, TextAnchor::MiddleCenter, FontStyle::Bold);
+        return &card->gameObject();
+    }
+
     void Mision1() {
         auto* s = Script<Mision1C>();
         std::string text = TextOf("content");
-        s->content = Caption(text.empty() ? "A mission: harder, and worth more" : text, {0, 300});
+        s->content = Notice(text.empty() ? "A mission: harder, and worth more" : text);
     }
 
     const LevelData& d_;
