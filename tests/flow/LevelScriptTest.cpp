@@ -10,6 +10,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/CanvasScaler.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -190,7 +193,13 @@ class DemonIntroTest : public LevelScriptTest {
         levelContent["2-Second"] = [this](LevelManager& lm) {
             Ropes(lm, 2);
             auto* script = GameObject::Create("LevelDemon")->AddComponent<LevelDemonC>();
-            script->text = GameObject::Create("Caption");
+            // A caption on an interface canvas, as levels have it.
+            GameObject* canvas = GameObject::Create("Captions");
+            canvas->AddComponent<RectTransform>();
+            canvas->AddComponent<CanvasScaler>();
+            canvas->AddComponent<Canvas>();
+            script->text = GameObject::Create("Caption", &canvas->transform());
+            script->text->AddComponent<RectTransform>();
             script->demonCircleMask = GameObject::Create("Spotlight");
             script->blackBack = GameObject::Create("Dark");
             CharacterC* demon =
@@ -229,6 +238,19 @@ TEST_F(DemonIntroTest, OnlyTheFirstPlayInARunShowsTheIntroduction) {
     // The mask sits on the demon.
     const Vec3 pelvis = demonScript->demonPelvis->transform().position();
     EXPECT_FLOAT_EQ(demonScript->demonCircleMask->transform().position().x, pelvis.x);
+    // The caption stands above and left of the demon on screen, and the
+    // interface's layout keeps it there.
+    demonScript->text->transform()
+        .parent()
+        ->gameObject()
+        .GetComponent<Canvas>()
+        ->UpdateLayout();  // as drawing does
+    const Vec3 onScreen = level()->Camera_->WorldToScreenPoint(pelvis);
+    const Vec3 caption = demonScript->text->transform().position();
+    const float scale =
+        demonScript->text->transform().parent()->gameObject().GetComponent<Canvas>()->scaleFactor;
+    EXPECT_NEAR(caption.x, onScreen.x - 100 * scale, 0.5f);
+    EXPECT_NEAR(caption.y, onScreen.y + 240 * scale, 0.5f);
     Frames(6 * 60 - 30);
     EXPECT_TRUE(IntroShown()) << "6 s of real time, however slow the game";
     Frames(40);

@@ -230,14 +230,17 @@ class ScriptBuilder {
         r->maskInteraction = MaskInteraction::VisibleOutsideMask;
         return go;
     }
-    // A caption on its own interface page, shown and hidden by the script.
-    static GameObject* Caption(const std::string& text, Vec2 position) {
+    // A caption on its own interface page, shown and hidden by the script,
+    // which puts its bottom edge where it points.
+    static GameObject* Caption(const std::string& text) {
         GameObject* canvas = GameObject::Create("ScriptCaption");
         canvas->AddComponent<RectTransform>();
         canvas->AddComponent<CanvasScaler>();
         canvas->AddComponent<Canvas>()->sortingOrder = 50;
-        Text* t = ui::MakeText(canvas->transform(), "Caption", text, ui::TypeSize::Title, ui::Palette::Paper,
-                               {0.5f, 0.5f}, position, {900, 200}, TextAnchor::MiddleCenter, FontStyle::Bold);
+        Text* t =
+            ui::MakeText(canvas->transform(), "Caption", text, ui::TypeSize::Heading, ui::Palette::Paper,
+                         {0.5f, 0.5f}, {0, 0}, {1000, 160}, TextAnchor::LowerCenter, FontStyle::Bold);
+        t->GetComponent<RectTransform>()->pivot = {0.5f, 0};
         return &t->gameObject();
     }
 
@@ -255,7 +258,7 @@ class ScriptBuilder {
     void LevelDemon() {
         auto* s = Script<LevelDemonC>();
         std::string text = TextOf("text");
-        s->text = Caption(text.empty() ? "He must not survive!" : text, {0, 0});
+        s->text = Caption(text.empty() ? "He must not survive!" : text);
         s->demonCircleMask = CircleMask("DemonCircleMask");
         s->demonPelvis = Limb("demonPelvis");
         s->blackBack = BlackBack();
