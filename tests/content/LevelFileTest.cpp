@@ -109,6 +109,10 @@ TEST(LevelFile, ABrokenFileNamesTheFileThePathAndTheReason) {
         {Replace(kLevel, nail,
                  nail + R"(, {"id": "h", "type": "hinge", "body": "nowhere", "anchor": [0, 0]})"),
          "/entities/1/body", "no body with the id \"nowhere\""},
+        {Replace(
+             kLevel, nail,
+             nail + R"(, {"id": "g", "type": "character", "look": "girl", "pinned": ["Pelvis", "Tail"]})"),
+         "/entities/1/pinned/1", "no limb \"Tail\""},
         {Replace(kLevel, nail, nail + R"(, {"id": "b", "type": "body", "size": [1, 1], "MassC": {}})"),
          "/entities/1/MassC", "only a dynamic body"},
         {Replace(kLevel, "{\n  \"Level",
@@ -275,7 +279,8 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
       "entities": [
         {"id": "nail", "type": "nail", "position": [-2, 4]},
         {"id": "crate", "type": "body", "size": [1, 1], "position": [2, 12], "bodyType": "dynamic"},
-        {"id": "boy", "type": "character", "look": "boy", "position": [0, 20]}
+        {"id": "boy", "type": "character", "look": "boy", "position": [0, 20]},
+        {"id": "girl", "type": "character", "look": "girl", "position": [3, 0], "pinned": ["Pelvis"]}
       ]
     })");
     ASSERT_TRUE(LevelManager::Instance);
@@ -309,6 +314,14 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
     ASSERT_TRUE(scream->outputAudioMixerGroup);
     EXPECT_EQ(scream->outputAudioMixerGroup->name(), "SFXTS");
     EXPECT_FALSE(script->girlScreamSound);
+    // A pinned limb stays where it was built, upright, held to the world.
+    Rigidbody2D* pelvis = Object("girl")->GetComponent<CharacterC>()->Ragdoll_->Pelvis.get();
+    ASSERT_TRUE(pelvis);
+    EXPECT_TRUE(pelvis->freezeRotation());
+    auto* pin = pelvis->GetComponent<FixedJoint2D>();
+    ASSERT_TRUE(pin);
+    EXPECT_FALSE(pin->connectedBody());
+    EXPECT_FALSE(boy->Ragdoll_->Pelvis->GetComponent<FixedJoint2D>());
     auto* arrow = FindObjectOfType<ArrowPointer>(true);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->target.get(), &Object("crate")->transform());
