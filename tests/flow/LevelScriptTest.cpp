@@ -17,10 +17,12 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/CameraFollow.h"
+#include "engine/render/SpriteRenderer.h"
 #include "flow/FlowFixture.h"
 #include "flow/scripts/Level1000C.h"
 #include "flow/scripts/Level1002C.h"
 #include "flow/scripts/Level1C.h"
+#include "flow/scripts/Level3C.h"
 #include "flow/scripts/Level4C.h"
 #include "flow/scripts/LevelDemonC.h"
 #include "flow/scripts/LevelScript.h"
@@ -360,6 +362,29 @@ TEST_F(LevelScriptTest, SpotlightIntroductionRestoresOnlyTheKnobsThatShowed) {
     EXPECT_TRUE(KnobVisibility::IsShown(*shown));
     EXPECT_TRUE(shown->knob->activeSelf());
     EXPECT_FALSE(KnobVisibility::IsShown(*hiddenBefore));
+}
+
+TEST_F(LevelScriptTest, TutorialHandComesAFrameIntoTheDrawingPhaseAndGoesWithTheRopes) {
+    Ref<Level3C> script;
+    Ref<RopeManager> rm;
+    levelContent["2-Second"] = [&](LevelManager& lm) {
+        rm = Ropes(lm, 1);
+        script = GameObject::Create("Level3")->AddComponent<Level3C>();
+        script->howto = GameObject::Create("Hand")->AddComponent<SpriteRenderer>();
+    };
+    StartPlaying(Unlocked(2));
+    Frames(1);
+    GameObject& hand = script->howto->gameObject();
+    EXPECT_FALSE(hand.activeSelf());
+    ASSERT_LT(FramesUntil([&] { return Drawing(); }, 300), 300);
+    EXPECT_FALSE(hand.activeSelf()) << "not yet in the frame the drawing begins";
+    Frames(2);
+    EXPECT_TRUE(hand.activeSelf());
+    rm->RopeCount = 0;
+    Frames(1);
+    EXPECT_FALSE(hand.activeSelf()) << "no rope left to show";
+    Frames(30);
+    EXPECT_FALSE(hand.activeSelf()) << "and it does not come back";
 }
 
 TEST_F(LevelScriptTest, MissionNoticeShowsAtTheFirstPlayOfARunOnly) {
