@@ -234,7 +234,7 @@ Buffer Scream(float f0Peak, float f0End, float f1, float f2, float f3, std::uint
         const float level = std::min(1.0f, t / 0.06f) * std::min(1.0f, (kLength - t) / 0.45f);
         b[i] = level * (1.5f * vowel + 0.12f * breath.Band(n(), 3200, 1.5f));
     }
-    Finish(b, -6, 0.08f);
+    Finish(b, -9, 0.08f);
     return b;
 }
 

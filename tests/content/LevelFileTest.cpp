@@ -312,7 +312,7 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
     EXPECT_EQ(scream->clip, GetGameSounds().boyScream);
     EXPECT_FALSE(scream->playOnAwake);
     ASSERT_TRUE(scream->outputAudioMixerGroup);
-    EXPECT_EQ(scream->outputAudioMixerGroup->name(), "SFXTS");
+    EXPECT_EQ(scream->outputAudioMixerGroup->name(), "SFX") << "at its own pitch, whatever the time scale";
     EXPECT_FALSE(script->girlScreamSound);
     // A pinned limb stays where it was built, upright, held to the world.
     Rigidbody2D* pelvis = Object("girl")->GetComponent<CharacterC>()->Ragdoll_->Pelvis.get();

@@ -158,13 +158,14 @@ class ScriptBuilder {
         return false;
     }
 
-    // A voice of the level: it slows down with the game like its other sounds
-    // and plays only when the script says.
+    // A voice of the level, played only when the script says. It keeps its
+    // own pitch: the scream that starts as the fall slows would otherwise sink
+    // with the time scale into a rumble below hearing that only eats headroom.
     static AudioSource* Voice(Transform& parent, const char* name, const AudioClipPtr& clip) {
         auto* source = GameObject::Create(name, &parent)->AddComponent<AudioSource>();
         source->clip = clip;
         source->playOnAwake = false;
-        source->outputAudioMixerGroup = AudioSystem::Get().mixer().FindGroup("SFXTS");
+        source->outputAudioMixerGroup = AudioSystem::Get().mixer().FindGroup("SFX");
         return source;
     }
 
