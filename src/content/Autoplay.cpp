@@ -11,6 +11,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "flow/LevelManager.h"
+#include "flow/scripts/LevelScript.h"
 #include "rope/Connectable.h"
 #include "rope/RopeInput.h"
 #include "rope/RopeManager.h"
@@ -23,6 +24,9 @@ namespace {
 bool Drawing(const Ref<LevelManager>& lm) {
     return lm && lm->LevelState() == LevelStates::PlayingSuperSlowTime;
 }
+
+// Longer than any introduction that hides the knobs (6 s of real time).
+constexpr int kKnobWaitFrames = 10 * 60;
 
 // A full-screen advert takes every press, as on a phone; a player waits it out.
 bool AdvertCovers() {
@@ -173,6 +177,12 @@ Sequence Autoplay::drawTips(Ref<LevelManager> lm) {
         bool made = false, wrong = false;
         for (int attempt = 0; attempt < triesPerRope && !made; ++attempt) {
             while (lm && AdvertCovers())
+                co_await NextFrame{};
+            // A knob a script took out of play for a while (an introduction)
+            // is waited for, as a player would; one that stays out fails below.
+            for (int waited = 0; waited < kKnobWaitFrames && lm && start && end &&
+                                 !(KnobVisibility::IsShown(*start) && KnobVisibility::IsShown(*end));
+                 ++waited)
                 co_await NextFrame{};
             Ref<RopeManager> rm = lm ? lm->CurrentRopeManager : Ref<RopeManager>{};
             if (!Drawing(lm)) {

@@ -215,6 +215,29 @@ Buffer Oof(float f0From, float f0To, float f1, float f2, float f3, std::uint32_t
     return b;
 }
 
+// A long falling scream: the voice leaps up, wavers and sags as the breath
+// runs out, through an open "aah" and a hiss of breath.
+Buffer Scream(float f0Peak, float f0End, float f1, float f2, float f3, std::uint32_t seed) {
+    constexpr float kLength = 1.35f;
+    Buffer b = Silence(kLength);
+    Noise n(seed);
+    Filter fa, fb, fc, breath;
+    Oscillator voice;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = Seconds(i);
+        const float rise = Glide(t, f0Peak * 0.7f, f0Peak, 0.12f);
+        const float pitch = t < 0.12f ? rise : Glide(t - 0.12f, f0Peak, f0End, kLength - 0.12f);
+        // The waver of a voice under strain: a fast vibrato that widens.
+        const float waver = 1.0f + (0.012f + 0.02f * t) * std::sin(kTwoPi * 6.5f * t);
+        const float src = voice.Buzz(pitch * waver, 14) + 0.25f * n();
+        const float vowel = fa.Band(src, f1, 5) + 0.7f * fb.Band(src, f2, 7) + 0.3f * fc.Band(src, f3, 9);
+        const float level = std::min(1.0f, t / 0.06f) * std::min(1.0f, (kLength - t) / 0.45f);
+        b[i] = level * (1.5f * vowel + 0.12f * breath.Band(n(), 3200, 1.5f));
+    }
+    Finish(b, -9, 0.08f);
+    return b;
+}
+
 Buffer Thud() {
     Buffer b = Silence(0.22f);
     Noise n(91);
@@ -471,6 +494,8 @@ GameSounds Synthesise() {
     s.objectImpact = Clip("objectImpact", Thud());
     s.ragdollPartBoyImpact = Clip("ragdollPartBoyImpact", Oof(175, 115, 450, 850, 2400, 151));
     s.ragdollPartGirlImpact = Clip("ragdollPartGirlImpact", Oof(330, 250, 550, 1100, 2800, 152));
+    s.boyScream = Clip("boyScream", Scream(340, 230, 760, 1150, 2500, 153));
+    s.girlScream = Clip("girlScream", Scream(640, 470, 950, 1450, 3000, 154));
     s.fireBall = Clip("fireBall", Whoosh());
     s.fireBallImpact = Clip("fireBallImpact", Fwoomp());
     s.stickingToGlue = Clip("stickingToGlue", Splotch());
@@ -500,6 +525,8 @@ std::vector<std::pair<std::string, AudioClipPtr>> GameSounds::All() const {
                                   &objectImpact,
                                   &ragdollPartBoyImpact,
                                   &ragdollPartGirlImpact,
+                                  &boyScream,
+                                  &girlScream,
                                   &fireBall,
                                   &fireBallImpact,
                                   &stickingToGlue,

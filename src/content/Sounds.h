@@ -18,6 +18,7 @@ struct GameSounds {
     AudioClipPtr win, failStamp, buyMission;
     AudioClipPtr buttonClick1, buttonClick2, buttonClick3, buttonBack;
     AudioClipPtr objectImpact, ragdollPartBoyImpact, ragdollPartGirlImpact;
+    AudioClipPtr boyScream, girlScream;  // the falling opening of level 1
     AudioClipPtr fireBall, fireBallImpact, stickingToGlue;
     AudioClipPtr menuMusic;  // loops seamlessly
 

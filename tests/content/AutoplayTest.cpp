@@ -80,6 +80,14 @@ TEST_F(AutoplayRun, DrawsEachTipRopeWithThePointerAndWinsTheLevel) {
     EXPECT_TRUE(events.count("Lv_2_w"));
 }
 
+TEST_F(AutoplayRun, WaitsOutAnIntroductionThatTookTheKnobsOutOfPlay) {
+    Boot({.demonIntro = true}, AutoplayMode::Tips);
+    ASSERT_LT(FramesUntil([&] { return GameManager::Instance && state() != GameStates::Playing; }), 60 * 30);
+    EXPECT_EQ(state(), GameStates::Win);
+    EXPECT_EQ(autoplay().ropesDrawn, 2);
+    EXPECT_TRUE(autoplay().problems.empty()) << testing::PrintToString(autoplay().problems);
+}
+
 TEST_F(AutoplayRun, AButtonOverAKnobStopsItAsItWouldStopAPlayerAndIsNamed) {
     Boot({.buttonOverLeftNail = true}, AutoplayMode::Tips);
     ASSERT_LT(FramesUntil([&] { return Autoplay::Instance && autoplay().finished; }), 60 * 30);

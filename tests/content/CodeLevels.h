@@ -19,6 +19,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "flow/LevelManager.h"
+#include "flow/scripts/LevelDemonC.h"
 #include "rope/Connectable.h"
 #include "rope/RopeManager.h"
 #include "rope/RopeTemplates.h"
@@ -34,6 +35,7 @@ struct HangLevel {
     bool floor = false;  // a floor under him instead of the fire: nothing can hurt him
     Vec2 leftNail{-1.4f, 3.6f};
     bool buttonOverLeftNail = false;  // a level button named "Reset" over the left nail
+    bool demonIntro = false;          // both nails out of play for the 6 s of a demon introduction
 
     SceneBuilder Builder() const {
         return [setup = *this](Scene&) {
@@ -55,6 +57,11 @@ struct HangLevel {
                                     boy->rightHandCon.get()};
             for (auto [from, to] : setup.tips)
                 lm->TipRopes.push_back({knobs[from], knobs[to]});
+            if (setup.demonIntro) {
+                auto* intro = GameObject::Create("LevelDemon")->AddComponent<LevelDemonC>();
+                intro->c1 = knobs[0];
+                intro->c2 = knobs[1];
+            }
             if (setup.buttonOverLeftNail) {
                 auto* canvasObject = GameObject::Create("Hud");
                 canvasObject->AddComponent<CanvasScaler>();

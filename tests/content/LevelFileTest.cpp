@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "characters/CharacterC.h"
+#include "characters/Ragdoll.h"
 #include "content/MainScene.h"
+#include "content/Sounds.h"
 #include "content/level/BuildList.h"
 #include "content/level/LevelBuilder.h"
 #include "content/level/LevelFile.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Joint2D.h"
@@ -15,21 +19,20 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/FileIO.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
 #include "flow/scripts/Level1C.h"
-#include "characters/Ragdoll.h"
-#include "engine/render/CameraFollow.h"
-#include "ui/ArrowPointer.h"
-#include "ui/HowTo.h"
 #include "rope/BlockRopeVisualM.h"
 #include "rope/Connectable.h"
 #include "rope/MassC.h"
-#include "skins/CharSkinC.h"
 #include "rope/Rope.h"
 #include "rope/RopeManager.h"
+#include "skins/CharSkinC.h"
 #include "support/EngineFixture.h"
+#include "ui/ArrowPointer.h"
+#include "ui/HowTo.h"
 
 namespace knot {
 namespace {
@@ -106,6 +109,10 @@ TEST(LevelFile, ABrokenFileNamesTheFileThePathAndTheReason) {
         {Replace(kLevel, nail,
                  nail + R"(, {"id": "h", "type": "hinge", "body": "nowhere", "anchor": [0, 0]})"),
          "/entities/1/body", "no body with the id \"nowhere\""},
+        {Replace(
+             kLevel, nail,
+             nail + R"(, {"id": "g", "type": "character", "look": "girl", "pinned": ["Pelvis", "Tail"]})"),
+         "/entities/1/pinned/1", "no limb \"Tail\""},
         {Replace(kLevel, nail, nail + R"(, {"id": "b", "type": "body", "size": [1, 1], "MassC": {}})"),
          "/entities/1/MassC", "only a dynamic body"},
         {Replace(kLevel, "{\n  \"Level",
@@ -272,7 +279,8 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
       "entities": [
         {"id": "nail", "type": "nail", "position": [-2, 4]},
         {"id": "crate", "type": "body", "size": [1, 1], "position": [2, 12], "bodyType": "dynamic"},
-        {"id": "boy", "type": "character", "look": "boy", "position": [0, 20]}
+        {"id": "boy", "type": "character", "look": "boy", "position": [0, 20]},
+        {"id": "girl", "type": "character", "look": "girl", "position": [3, 0], "pinned": ["Pelvis"]}
       ]
     })");
     ASSERT_TRUE(LevelManager::Instance);
@@ -297,6 +305,23 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
     EXPECT_EQ(hand->connectableStart.get(), &Knob("nail")->transform());
     ASSERT_TRUE(script->virtualCam);
     EXPECT_EQ(script->virtualCam->target.get(), &boy->Ragdoll_->Pelvis->transform());
+    // The scream of the fall: the boy's own voice, silent until the script
+    // plays it; no girl falls here, so none screams.
+    AudioSource* scream = script->boyScreamSound.get();
+    ASSERT_TRUE(scream);
+    EXPECT_EQ(scream->clip, GetGameSounds().boyScream);
+    EXPECT_FALSE(scream->playOnAwake);
+    ASSERT_TRUE(scream->outputAudioMixerGroup);
+    EXPECT_EQ(scream->outputAudioMixerGroup->name(), "SFX") << "at its own pitch, whatever the time scale";
+    EXPECT_FALSE(script->girlScreamSound);
+    // A pinned limb stays where it was built, upright, held to the world.
+    Rigidbody2D* pelvis = Object("girl")->GetComponent<CharacterC>()->Ragdoll_->Pelvis.get();
+    ASSERT_TRUE(pelvis);
+    EXPECT_TRUE(pelvis->freezeRotation());
+    auto* pin = pelvis->GetComponent<FixedJoint2D>();
+    ASSERT_TRUE(pin);
+    EXPECT_FALSE(pin->connectedBody());
+    EXPECT_FALSE(boy->Ragdoll_->Pelvis->GetComponent<FixedJoint2D>());
     auto* arrow = FindObjectOfType<ArrowPointer>(true);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->target.get(), &Object("crate")->transform());

@@ -114,6 +114,17 @@ TEST_F(EnvTest, WeatherAndHazardFollowTheLevel) {
         EXPECT_EQ(Shown(made->hellFire), c.fire);
         EXPECT_FALSE(Shown(made->greenScreen)) << "outside the creative version";
     }
+
+    // A demon still hidden (to come in later) makes a demon level all the same.
+    env = {};
+    setups.clear();
+    build = [](LevelManager&) {
+        if (GameObject* demon = GameObject::Find("Demon")) demon->SetActive(false);
+    };
+    PlayLevel2(true);
+    ASSERT_FALSE(GameObject::Find("Demon"));
+    EXPECT_EQ(made->WeatherType(), WeatherTypes::RainyHell);
+    EXPECT_TRUE(Shown(made->hellFire));
 }
 
 TEST_F(EnvTest, CloudsAndButtonTintPerWeather) {

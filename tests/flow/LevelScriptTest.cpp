@@ -6,16 +6,23 @@
 #include "characters/CharacterTemplates.h"
 #include "characters/Ragdoll.h"
 #include "characters/RagdollPart.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/CanvasScaler.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/CameraFollow.h"
+#include "engine/render/SpriteRenderer.h"
 #include "flow/FlowFixture.h"
 #include "flow/scripts/Level1000C.h"
 #include "flow/scripts/Level1002C.h"
 #include "flow/scripts/Level1C.h"
+#include "flow/scripts/Level3C.h"
 #include "flow/scripts/Level4C.h"
 #include "flow/scripts/LevelDemonC.h"
 #include "flow/scripts/LevelScript.h"
@@ -68,6 +75,14 @@ class Level1Test : public LevelScriptTest {
                 script->rigids.push_back(rb);
             script->maxVelocityMag = 6;
             script->howto = GameObject::Create("HowTo");
+            auto voice = [](const char* name) {
+                auto* source = GameObject::Create(name)->AddComponent<AudioSource>();
+                source->clip = AudioClip::Create(name, 1, 48000, std::vector<float>(48000 * 3));
+                source->playOnAwake = false;
+                return source;
+            };
+            script->boyScreamSound = voice("BoyScream");
+            script->girlScreamSound = voice("GirlScream");
             auto* follow = lm.Camera_->gameObject().AddComponent<CameraFollow>();
             follow->target = &boy->Ragdoll_->Pelvis->transform();
             script->virtualCam = follow;
@@ -85,6 +100,15 @@ TEST_F(Level1Test, TheFallTakesOverTimeAndEndsInTheDrawingPhase) {
     EXPECT_FALSE(tm().autoLerpToBase);
     EXPECT_FALSE(lm1->howto->activeSelf());
     EXPECT_FLOAT_EQ(lm1->disfrompoint1toPointFreez, 3);
+    // The boy screams half a second into the fall, the girl a second later.
+    auto screaming = [&] {
+        return std::pair{lm1->boyScreamSound->isPlaying(), lm1->girlScreamSound->isPlaying()};
+    };
+    EXPECT_EQ(screaming(), std::pair(false, false));
+    Frames(30);
+    EXPECT_EQ(screaming(), std::pair(true, false));
+    Frames(60);
+    EXPECT_EQ(screaming(), std::pair(true, true));
     // The cap on the fall keeps it above 4 s of game time.
     float slowest = 1;
     int n = FramesUntil(
@@ -171,7 +195,13 @@ class DemonIntroTest : public LevelScriptTest {
         levelContent["2-Second"] = [this](LevelManager& lm) {
             Ropes(lm, 2);
             auto* script = GameObject::Create("LevelDemon")->AddComponent<LevelDemonC>();
-            script->text = GameObject::Create("Caption");
+            // A caption on an interface canvas, as levels have it.
+            GameObject* canvas = GameObject::Create("Captions");
+            canvas->AddComponent<RectTransform>();
+            canvas->AddComponent<CanvasScaler>();
+            canvas->AddComponent<Canvas>();
+            script->text = GameObject::Create("Caption", &canvas->transform());
+            script->text->AddComponent<RectTransform>();
             script->demonCircleMask = GameObject::Create("Spotlight");
             script->blackBack = GameObject::Create("Dark");
             CharacterC* demon =
@@ -210,6 +240,19 @@ TEST_F(DemonIntroTest, OnlyTheFirstPlayInARunShowsTheIntroduction) {
     // The mask sits on the demon.
     const Vec3 pelvis = demonScript->demonPelvis->transform().position();
     EXPECT_FLOAT_EQ(demonScript->demonCircleMask->transform().position().x, pelvis.x);
+    // The caption stands above and left of the demon on screen, and the
+    // interface's layout keeps it there.
+    demonScript->text->transform()
+        .parent()
+        ->gameObject()
+        .GetComponent<Canvas>()
+        ->UpdateLayout();  // as drawing does
+    const Vec3 onScreen = level()->Camera_->WorldToScreenPoint(pelvis);
+    const Vec3 caption = demonScript->text->transform().position();
+    const float scale =
+        demonScript->text->transform().parent()->gameObject().GetComponent<Canvas>()->scaleFactor;
+    EXPECT_NEAR(caption.x, onScreen.x - 100 * scale, 0.5f);
+    EXPECT_NEAR(caption.y, onScreen.y + 240 * scale, 0.5f);
     Frames(6 * 60 - 30);
     EXPECT_TRUE(IntroShown()) << "6 s of real time, however slow the game";
     Frames(40);
@@ -319,6 +362,29 @@ TEST_F(LevelScriptTest, SpotlightIntroductionRestoresOnlyTheKnobsThatShowed) {
     EXPECT_TRUE(KnobVisibility::IsShown(*shown));
     EXPECT_TRUE(shown->knob->activeSelf());
     EXPECT_FALSE(KnobVisibility::IsShown(*hiddenBefore));
+}
+
+TEST_F(LevelScriptTest, TutorialHandComesAFrameIntoTheDrawingPhaseAndGoesWithTheRopes) {
+    Ref<Level3C> script;
+    Ref<RopeManager> rm;
+    levelContent["2-Second"] = [&](LevelManager& lm) {
+        rm = Ropes(lm, 1);
+        script = GameObject::Create("Level3")->AddComponent<Level3C>();
+        script->howto = GameObject::Create("Hand")->AddComponent<SpriteRenderer>();
+    };
+    StartPlaying(Unlocked(2));
+    Frames(1);
+    GameObject& hand = script->howto->gameObject();
+    EXPECT_FALSE(hand.activeSelf());
+    ASSERT_LT(FramesUntil([&] { return Drawing(); }, 300), 300);
+    EXPECT_FALSE(hand.activeSelf()) << "not yet in the frame the drawing begins";
+    Frames(2);
+    EXPECT_TRUE(hand.activeSelf());
+    rm->RopeCount = 0;
+    Frames(1);
+    EXPECT_FALSE(hand.activeSelf()) << "no rope left to show";
+    Frames(30);
+    EXPECT_FALSE(hand.activeSelf()) << "and it does not come back";
 }
 
 TEST_F(LevelScriptTest, MissionNoticeShowsAtTheFirstPlayOfARunOnly) {

@@ -316,6 +316,13 @@ class Builder {
                     if (auto l = limbs.find(child); l != limbs.end())
                         it->second->childrensforFakeIKRot.push_back(l->second);
         }
+        for (const std::string& name : c.pinned) {
+            auto it = limbs.find(name);
+            Rigidbody2D* rb = it == limbs.end() ? nullptr : it->second->ThisRigid.get();
+            if (!rb) throw std::runtime_error("the character has no limb \"" + name + "\" to pin");
+            rb->SetFreezeRotation(true);
+            rb->gameObject().AddComponent<FixedJoint2D>();  // to the world, where it stands
+        }
         for (bool left : {true, false}) {
             Connectable* hand = left ? ch->leftcon.get() : ch->rightcon.get();
             if (!hand || !(left ? c.leftHandFree : c.rightHandFree)) continue;

@@ -74,6 +74,9 @@ struct CharacterDef {
     bool rightHandFree = true;
     // Pose bends (FakeIKRotZ, degrees) by limb name; each turns the limbs below it too.
     std::map<std::string, float> pose;
+    // Limbs held where they are built, upright (a weld to the world and a
+    // frozen rotation), until a script lets go of them.
+    std::vector<std::string> pinned;
 };
 
 struct NailDef {};

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -680,6 +681,16 @@ class LevelReader {
             for (const char* limb : kLimbs)
                 if (po.Has(limb)) c.pose[limb] = po.Float(limb, 0, -360, 360);
             po.Done();
+        }
+        if (o.Has("pinned")) {
+            const std::vector<std::string> pinned = o.Strings("pinned");
+            for (std::size_t i = 0; i < pinned.size(); ++i) {
+                if (std::find(std::begin(kLimbs), std::end(kLimbs), pinned[i]) == std::end(kLimbs))
+                    r_.Fail(o.PathOf("pinned") + "/" + std::to_string(i),
+                            "no limb \"" + pinned[i] +
+                                "\"; expected one of Pelvis, Chest, Head, UpperArmLeft ...");
+                c.pinned.push_back(pinned[i]);
+            }
         }
         if (c.leftHandFree) Declare(HandKnobId(id, true), PendingRef::Kind::Knob, path, false);
         if (c.rightHandFree) Declare(HandKnobId(id, false), PendingRef::Kind::Knob, path, false);

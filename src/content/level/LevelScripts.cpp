@@ -4,13 +4,18 @@
 #include "characters/CharacterC.h"
 #include "characters/Ragdoll.h"
 #include "characters/RagdollPart.h"
+#include "content/Sounds.h"
 #include "content/level/BuiltLevel.h"
 #include "content/level/LevelData.h"
 #include "content/ui/Tutorials.h"
 #include "content/ui/UiStyle.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/Canvas.h"
 #include "engine/gui/CanvasScaler.h"
+#include "engine/gui/Image.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -124,6 +129,11 @@ class ScriptBuilder {
         for (const std::string& id : Refs("jewlery"))
             AddBodies(id, s->jewlery);
         s->howto = HowToObject();
+        // Only those who fall scream: a voice for each look among the ragdolls.
+        if (Falls(Look::Boy))
+            s->boyScreamSound = Voice(s->transform(), "BoyScream", GetGameSounds().boyScream);
+        if (Falls(Look::Girl))
+            s->girlScreamSound = Voice(s->transform(), "GirlScream", GetGameSounds().girlScream);
         s->girlsskin = HeldBackSkin("girlsskin");
         s->boyskin = HeldBackSkin("boyskin");
         // The camera follows the lead character down until the script lets go.
@@ -140,12 +150,32 @@ class ScriptBuilder {
         }
     }
 
+    bool Falls(Look look) const {
+        for (const std::string& id : Refs("ragdolls"))
+            for (const Entity& e : d_.entities)
+                if (const auto* c = std::get_if<CharacterDef>(&e.def); c && e.id == id && c->look == look)
+                    return true;
+        return false;
+    }
+
+    // A voice of the level, played only when the script says. It keeps its
+    // own pitch: the scream that starts as the fall slows would otherwise sink
+    // with the time scale into a rumble below hearing that only eats headroom.
+    static AudioSource* Voice(Transform& parent, const char* name, const AudioClipPtr& clip) {
+        auto* source = GameObject::Create(name, &parent)->AddComponent<AudioSource>();
+        source->clip = clip;
+        source->playOnAwake = false;
+        source->outputAudioMixerGroup = AudioSystem::Get().mixer().FindGroup("SFX");
+        return source;
+    }
+
     // A character named here keeps its own look unless the script lets the
     // skin on: its skin component starts switched off.
     CharSkinC* HeldBackSkin(const char* key) const {
         std::string id = Ref1(key);
         if (id.empty()) return nullptr;
-        CharSkinC* skin = Find(b_.characters, id, "character")->gameObject().GetComponentInChildren<CharSkinC>(true);
+        CharSkinC* skin =
+            Find(b_.characters, id, "character")->gameObject().GetComponentInChildren<CharSkinC>(true);
         if (skin) skin->SetEnabled(false);
         return skin;
     }
@@ -201,14 +231,17 @@ class ScriptBuilder {
         r->maskInteraction = MaskInteraction::VisibleOutsideMask;
         return go;
     }
-    // A caption on its own interface page, shown and hidden by the script.
-    static GameObject* Caption(const std::string& text, Vec2 position) {
+    // A caption on its own interface page, shown and hidden by the script,
+    // which puts its bottom edge where it points.
+    static GameObject* Caption(const std::string& text) {
         GameObject* canvas = GameObject::Create("ScriptCaption");
         canvas->AddComponent<RectTransform>();
         canvas->AddComponent<CanvasScaler>();
         canvas->AddComponent<Canvas>()->sortingOrder = 50;
-        Text* t = ui::MakeText(canvas->transform(), "Caption", text, ui::TypeSize::Title, ui::Palette::Paper,
-                               {0.5f, 0.5f}, position, {900, 200}, TextAnchor::MiddleCenter, FontStyle::Bold);
+        Text* t =
+            ui::MakeText(canvas->transform(), "Caption", text, ui::TypeSize::Heading, ui::Palette::Paper,
+                         {0.5f, 0.5f}, {0, 0}, {1000, 160}, TextAnchor::LowerCenter, FontStyle::Bold);
+        t->GetComponent<RectTransform>()->pivot = {0.5f, 0};
         return &t->gameObject();
     }
 
@@ -226,7 +259,7 @@ class ScriptBuilder {
     void LevelDemon() {
         auto* s = Script<LevelDemonC>();
         std::string text = TextOf("text");
-        s->text = Caption(text.empty() ? "He must not survive!" : text, {0, 0});
+        s->text = Caption(text.empty() ? "He must not survive!" : text);
         s->demonCircleMask = CircleMask("DemonCircleMask");
         s->demonPelvis = Limb("demonPelvis");
         s->blackBack = BlackBack();
@@ -235,10 +268,25 @@ class ScriptBuilder {
         s->c3 = Knob("c3");
     }
 
+    // A notice card low in the view, above the bottom hazard, where it covers
+    // neither the knobs nor the people; presses go through it to the level.
+    static GameObject* Notice(const std::string& text) {
+        GameObject* canvas = GameObject::Create("ScriptNotice");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<CanvasScaler>();
+        canvas->AddComponent<Canvas>()->sortingOrder = 50;
+        RectTransform* card = ui::MakeBox(canvas->transform(), "Notice", {0.5f, 0.5f}, {0, -600}, {880, 190});
+        Image* panel = ui::MakePanel(card->transform(), "Panel", {880, 190});
+        panel->raycastTarget = false;
+        ui::MakeText(panel->transform(), "Text", text, ui::TypeSize::Heading, ui::Palette::Ink, {0.5f, 0.5f},
+                     {0, 0}, {820, 170}, TextAnchor::MiddleCenter, FontStyle::Bold);
+        return &card->gameObject();
+    }
+
     void Mision1() {
         auto* s = Script<Mision1C>();
         std::string text = TextOf("content");
-        s->content = Caption(text.empty() ? "A mission: harder, and worth more" : text, {0, 300});
+        s->content = Notice(text.empty() ? "A mission: harder, and worth more" : text);
     }
 
     const LevelData& d_;

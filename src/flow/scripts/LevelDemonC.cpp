@@ -37,7 +37,7 @@ void LevelDemonC::Update() {
     LevelManager* lm = LevelManager::Instance.get();
     if (GameObject* caption = text.get(); caption && lm && lm->Camera_) {
         const Vec3 screen = lm->Camera_->WorldToScreenPoint({at.x, at.y, 0});
-        caption->transform().SetPosition({screen.x - 100, screen.y + 240, 0});
+        LevelScript::MoveToScreenPoint(*caption, {screen.x, screen.y}, {-100, 240});
     }
     if (GameObject* mask = demonCircleMask.get()) mask->transform().SetPosition({at.x, at.y, 0});
 }

@@ -1,6 +1,8 @@
 #include "flow/scripts/LevelScript.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/physics/Collider2D.h"
 #include "flow/LevelManager.h"
 #include "rope/Connectable.h"
@@ -25,6 +27,22 @@ bool HasLevel() {
 
 void SetShown(const Ref<GameObject>& object, bool show) {
     if (GameObject* go = object.get()) go->SetActive(show);
+}
+
+void MoveToScreenPoint(GameObject& object, Vec2 screen, Vec2 layoutOffset) {
+    Canvas* canvas = nullptr;
+    for (Transform* t = &object.transform(); t && !canvas; t = t->parent())
+        canvas = t->gameObject().GetComponent<Canvas>();
+    RectTransform* box = object.GetComponent<RectTransform>();
+    // Laid out before and after the move, so the move becomes the box's place
+    // even before its canvas has drawn once.
+    if (canvas) canvas->PlaceOnScreen();
+    if (box) box->Apply();
+    const float scale = canvas ? canvas->scaleFactor : 1;
+    object.transform().SetPosition({screen.x + layoutOffset.x * scale, screen.y + layoutOffset.y * scale, 0});
+    const Vec3 local = object.transform().localPosition();
+    object.transform().SetLocalPosition({local.x, local.y, 0});
+    if (box) box->Apply();
 }
 
 }  // namespace knot::LevelScript

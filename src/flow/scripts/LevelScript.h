@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Math.h"
 #include "flow/FlowTypes.h"
 
 namespace knot {
@@ -18,6 +19,11 @@ LevelStates State();
 bool HasLevel();
 // Shows or hides an object the script may not have been given.
 void SetShown(const Ref<GameObject>& object, bool show);
+// Puts an object at a screen point (pixels, origin bottom-left) moved by
+// `layoutOffset` in its canvas's units (pixels of the 1080 x 1920 layout the
+// interface is drawn for, so the offset keeps its share of any screen). An
+// interface box keeps the move: its layout would otherwise put it back.
+void MoveToScreenPoint(GameObject& object, Vec2 screen, Vec2 layoutOffset = {});
 
 }  // namespace LevelScript
 
