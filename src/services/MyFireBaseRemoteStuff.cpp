@@ -165,7 +165,9 @@ Sequence MyFireBaseRemoteStuff::delayedCheckUpdates() {
     try {
         GameManager::Instance->CheckUpdates();
     } catch (const std::exception& e) {
-        Log::Error("update check failed: ", e.what(), "; no update is offered");
+        Log::Error("update check failed: ", e.what(), " (", newversionName, " \"", Newversion, "\", ",
+                   maxVerToUpdateName, " \"", MaxVerToUpdate, "\", installed \"", Application::version(),
+                   "\"); no update is offered");
     }
 }
 

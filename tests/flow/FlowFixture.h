@@ -46,6 +46,8 @@ class FlowTest : public ::testing::Test {
             for (const char* name :
                  {"1-First", "2-Second", "3-Third", "37-Deep", "103-Last", "M3-Gap", "M4-Drop"})
                 build.push_back({std::string("content/levels/") + name + ".json", LevelBuilder(name)});
+        for (const std::string& name : moreLevels)
+            build.push_back({"content/levels/" + name + ".json", LevelBuilder(name)});
         engine->sceneManager().SetBuildList(std::move(build));
         engine->sceneManager().LoadScene("MainScene");
         Frames(1);  // the main scene is in place from here on
@@ -116,6 +118,8 @@ class FlowTest : public ::testing::Test {
 
     TempDir data;
     std::map<std::string, LevelSetup> setups;
+    // Level scenes in the build after the usual ones, from the next Boot.
+    std::vector<std::string> moreLevels;
     // More of a test level's content, built after its manager.
     std::map<std::string, std::function<void(LevelManager&)>> levelContent;
     std::unique_ptr<Engine> engine;

@@ -67,6 +67,7 @@ TEST_F(RemoteConfig, MalformedValuesKeepDefaultsOrFailTheUpdateCheckWithoutHarm)
     EXPECT_TRUE(log->Contains("\"show_aoa_aftersplash\" is not a boolean; keeping True"));
     EXPECT_TRUE(log->Contains("\"show_banner_in_level\" is not a boolean; keeping False"));
     EXPECT_TRUE(log->Contains("update check failed"));
+    EXPECT_TRUE(log->Contains("new_ver \"1.0\", max_ver_to_update \"1.0.19\""));
     EXPECT_EQ(log->errors(), 3);
     Frames(10);
     EXPECT_TRUE(GameManager::Instance);

@@ -11,6 +11,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Font.h"
+#include "engine/gui/Text.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileIO.h"
 #include "engine/platform/Input.h"
@@ -501,8 +503,11 @@ void SimulatedAds::SyncOverlay() {
             break;
     }
     const double countdown = std::max(1e-6, settings_.countdownSeconds);
-    o.progress =
-        fullscreenShowing() ? static_cast<float>(std::min(1.0, (Now() - showing_.start) / countdown)) : 0;
+    const double elapsed = fullscreenShowing() ? Now() - showing_.start : 0;
+    o.progress = fullscreenShowing() ? static_cast<float>(std::min(1.0, elapsed / countdown)) : 0;
+    o.secondsLeft = fullscreenShowing()
+                        ? static_cast<int>(std::ceil(std::max(0.0, settings_.countdownSeconds - elapsed)))
+                        : 0;
     o.closeVisible = fullscreenShowing() && closeAllowed();
 }
 
@@ -521,6 +526,24 @@ void Disc(DrawList& list, Vec2 center, float r, Color c) {
         p.push_back({center.x + r * std::cos(a), center.y + r * std::sin(a)});
     }
     list.FillConvex(p, c);
+}
+
+// One line of text centred on `center` (pixels, origin top-left). Without
+// the interface's font the overlay still works, only unlabelled.
+void Label(DrawList& list, const std::string& text, float pixelSize, Vec2 center, Color c) {
+    Font* font = Font::Default();
+    if (!font || text.empty()) return;
+    TextStyle style;
+    style.text = text;
+    style.horizontalOverflow = TextStyle::Overflow::Overflow;
+    const int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, Font::kMaxPixelSize);
+    const TextStyle::Layout layout = style.LayOut(*font, px, {0, 0});
+    Affine2 flip;  // the layout's y runs up from its origin, the overlay's pixels down
+    flip.d = -1;
+    const Vec2 topLeft{center.x - static_cast<float>(layout.width) / 2,
+                       center.y - static_cast<float>(layout.height) / 2};
+    DrawTextLayout(list, *font, layout, flip, {topLeft.x, -topLeft.y}, 1, c, MaskInteraction::None);
+    list.SetState(false, MaskInteraction::None);
 }
 
 }  // namespace
@@ -567,6 +590,14 @@ void AdOverlay::Draw(RenderContext& ctx) {
     const float by = py + ph + 8 * u;
     FillRect(list, px, by, px + pw, by + 3 * u, {0.25f, 0.25f, 0.3f, 1});
     FillRect(list, px, by, px + pw * std::clamp(progress, 0.0f, 1.0f), by + 3 * u, {1, 1, 1, 1});
+    const Color white{1, 1, 1, 1}, grey{0.7f, 0.7f, 0.75f, 1};
+    Label(list, look == Look::Rewarded ? "Rewarded advert" : "Advert", 5 * u, {w / 2, py - 22 * u}, grey);
+    std::string countdown;
+    if (look == Look::Rewarded)
+        countdown = secondsLeft > 0 ? "Reward in " + std::to_string(secondsLeft) + " s" : "Reward earned";
+    else if (secondsLeft > 0)
+        countdown = "Close in " + std::to_string(secondsLeft) + " s";
+    Label(list, countdown, 5 * u, {w / 2, by + 10 * u}, white);
     if (closeVisible) {
         // Top-left pixel origin: the button's screen centre mirrored in y.
         const Vec2 sc = CloseButtonCenter();

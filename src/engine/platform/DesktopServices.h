@@ -156,7 +156,8 @@ class AdOverlay : public Renderer {
   public:
     enum class Look { None, Interstitial, Rewarded, AppOpen };
     Look look = Look::None;
-    float progress = 0;  // of the countdown, 0 to 1
+    float progress = 0;   // of the countdown, 0 to 1
+    int secondsLeft = 0;  // of the countdown, rounded up
     bool closeVisible = false;
     bool banner = false;
 

@@ -169,6 +169,17 @@ void ReadFormat(const json& ads, const char* key, SimulatedFormat& out, const st
     Read(*it, "displayFails", out.displayFails, inner);
 }
 
+// The member `key` when it is an object; a member of another kind is named in the log.
+const json* Section(const json& doc, const char* key, const std::string& where) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return nullptr;
+    if (!it->is_object()) {
+        Log::Error(where, ": \"", key, "\" should be an object; its settings keep their defaults");
+        return nullptr;
+    }
+    return &*it;
+}
+
 }  // namespace
 
 ServicesSettings ServicesSettings::Parse(const std::string& text, const std::string& sourceName) {
@@ -178,15 +189,15 @@ ServicesSettings ServicesSettings::Parse(const std::string& text, const std::str
         Log::Error(sourceName, ": not a JSON object; the services run on their defaults");
         return s;
     }
-    if (auto it = doc.find("deployment"); it != doc.end() && it->is_object()) {
-        ReadSecret(*it, "sdkKey", s.deployment.sdkKey, sourceName);
-        ReadSecret(*it, "interstitialUnitId", s.deployment.interstitialUnitId, sourceName);
-        ReadSecret(*it, "rewardedUnitId", s.deployment.rewardedUnitId, sourceName);
-        ReadSecret(*it, "bannerUnitId", s.deployment.bannerUnitId, sourceName);
-        ReadSecret(*it, "appOpenUnitId", s.deployment.appOpenUnitId, sourceName);
+    if (const json* d = Section(doc, "deployment", sourceName)) {
+        ReadSecret(*d, "sdkKey", s.deployment.sdkKey, sourceName);
+        ReadSecret(*d, "interstitialUnitId", s.deployment.interstitialUnitId, sourceName);
+        ReadSecret(*d, "rewardedUnitId", s.deployment.rewardedUnitId, sourceName);
+        ReadSecret(*d, "bannerUnitId", s.deployment.bannerUnitId, sourceName);
+        ReadSecret(*d, "appOpenUnitId", s.deployment.appOpenUnitId, sourceName);
     }
-    if (auto it = doc.find("ads"); it != doc.end() && it->is_object()) {
-        const json& ads = *it;
+    if (const json* a = Section(doc, "ads", sourceName)) {
+        const json& ads = *a;
         ReadFormat(ads, "interstitial", s.ads.interstitial, sourceName);
         ReadFormat(ads, "rewarded", s.ads.rewarded, sourceName);
         ReadFormat(ads, "banner", s.ads.banner, sourceName);
@@ -197,13 +208,9 @@ ServicesSettings ServicesSettings::Parse(const std::string& text, const std::str
         Read(ads, "countdownSeconds", s.ads.countdownSeconds, sourceName);
         Read(ads, "closeAutomatically", s.ads.closeAutomatically, sourceName);
     }
-    if (auto it = doc.find("links"); it != doc.end()) {
-        if (!it->is_object()) {
-            Log::Error(sourceName, ": \"links\" should be an object");
-        } else {
-            Read(*it, "storePage", s.links.storePage, sourceName);
-            Read(*it, "privacyPolicy", s.links.privacyPolicy, sourceName);
-        }
+    if (const json* l = Section(doc, "links", sourceName)) {
+        Read(*l, "storePage", s.links.storePage, sourceName);
+        Read(*l, "privacyPolicy", s.links.privacyPolicy, sourceName);
     }
     return s;
 }

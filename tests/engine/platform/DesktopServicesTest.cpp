@@ -156,7 +156,7 @@ TEST(ServicesSettingsFile, SecretsAreReadAndNeverLogged) {
     EXPECT_FALSE(log.Contains("lots"));
 }
 
-TEST(ServicesSettingsFile, LinksAreReadAndAWrongOneIsNamed) {
+TEST(ServicesSettingsFile, LinksAreReadAndAWrongMemberOrSectionIsNamed) {
     LogCapture log;
     ServicesSettings s = ServicesSettings::Parse(
         R"({"links": {"storePage": "https://example.org/store", "privacyPolicy": 7}})", "services.json");
@@ -167,6 +167,13 @@ TEST(ServicesSettingsFile, LinksAreReadAndAWrongOneIsNamed) {
     s = ServicesSettings::Parse(R"({"links": "https://example.org"})", "services.json");
     EXPECT_TRUE(log.Contains("services.json: \"links\" should be an object"));
     EXPECT_TRUE(s.links.storePage.empty());
+
+    // The other sections are named the same way, without their contents.
+    s = ServicesSettings::Parse(R"({"deployment": "KEY-SECRET-0123456789", "ads": [1]})", "services.json");
+    EXPECT_TRUE(log.Contains("services.json: \"deployment\" should be an object"));
+    EXPECT_TRUE(log.Contains("services.json: \"ads\" should be an object"));
+    EXPECT_FALSE(log.Contains("KEY-SECRET"));
+    EXPECT_TRUE(s.deployment.sdkKey.empty());
 }
 
 class AdvertLooks : public test::RenderTest {
