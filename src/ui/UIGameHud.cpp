@@ -171,6 +171,11 @@ void UIGameHud::SetButtonColors(Color c) {
          std::clamp(c.a, 0.0f, 1.0f)};
     for (const Ref<Image>& im : {backButtonImage, resetButtonImage, tipButtonImage})
         if (Image* i = im.get()) i->color = c;
+    // A pale face (a snowy sky, lifted further for the white skin) would swallow white glyphs.
+    const float lightness = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    const Color glyph = lightness > 0.6f ? Color{c.r * 0.35f, c.g * 0.35f, c.b * 0.35f} : Color::White();
+    for (const Ref<Image>& im : buttonIcons)
+        if (Image* i = im.get()) i->color = {glyph.r, glyph.g, glyph.b, i->color.a};
 }
 
 void UIGameHud::ButtonBack() {

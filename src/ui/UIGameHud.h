@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -40,6 +41,9 @@ class UIGameHud : public UIPage {
     Ref<GameObject> tapToStartexitButton;
     Ref<GameObject> TipHowTo;
     Ref<GameObject> tipHowToDimed;
+    // The glyphs on the three buttons, filled by the layout: white on a
+    // tinted face, a deep shade of the face once the face is too pale for white.
+    std::vector<Ref<Image>> buttonIcons;
     double startUnscaledtime = 0;
 
     void Awake() override;

@@ -210,6 +210,34 @@ TEST_F(SkinApply, APropGroupTakesOneColourPerSkin) {
     }
 }
 
+// A renderer destroyed with its object (a severed limb, a popped balloon) is
+// passed over; the others are dressed as usual, and a group whose first
+// renderer is gone before the capture takes its colour from the next.
+TEST_F(SkinApply, ARendererThatIsGoneIsSkipped) {
+    Character();
+    SpriteRenderer* balloon = Renderer("Balloon", kRed, Sprite::Circle(1));
+    SpriteRenderer* string = Renderer("String", kGrey, Sprite::Box({0.1f, 1}));
+    SkinC* prop = Make<SkinC>([&](SkinC& p) {
+        p.SetOnEnable = false;
+        p.spriteSkinInfo.SPs = {balloon, string};
+        p.spriteSkinInfo.ChangeInfos = {{Skins::BlackCharacter, true, kGreen}};
+    });
+    Frames(1);
+    DestroyImmediate(&head->gameObject());
+    DestroyImmediate(&balloon->gameObject());
+    head = balloon = nullptr;
+
+    Wear(Skins::WhiteCharacter);
+    EXPECT_EQ(shirt->color, kRed);
+    Wear(Skins::BlackCharacter);
+    EXPECT_EQ(shirt->color, kGreen);
+    EXPECT_EQ(string->color, kGreen);
+    Wear(Skins::Default);
+    EXPECT_EQ(shirt->color, kBlue);
+    EXPECT_EQ(string->color, kGrey) << "captured from the renderer left";
+    DestroyImmediate(&prop->gameObject());
+}
+
 TEST_F(SkinApply, LayoutMistakesAreReportedAndTheComponentGoesOn) {
     struct Case {
         const char* what;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "content/ui/Tutorials.h"
 #include "engine/gui/Image.h"
 #include "engine/gui/RectTransform.h"
@@ -141,6 +143,24 @@ TEST_F(Hud, CountsTheRopesLeftAndTintsItsButtons) {
         EXPECT_NEAR(im->color.g, 0.7f, 1e-6f);
         EXPECT_NEAR(im->color.b, 0.9f, 1e-6f);
         EXPECT_EQ(im->color.a, 1.0f) << "the opacity stays";
+    }
+
+    // The glyphs stay white on a mid face and turn deep once the face is too
+    // pale for them, as snow makes it, and the white skin on top of snow.
+    ASSERT_FALSE(hud().buttonIcons.empty());
+    auto lightness = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const Color snow{0.72f, 0.83f, 0.98f, 1};
+    for (auto [skin, sky, white] :
+         {std::tuple{Skins::Default, tint, true}, std::tuple{Skins::Default, snow, false},
+          std::tuple{Skins::WhiteCharacter, snow, false}}) {
+        SkinManager::Instance->SetCurrentSkinAndUse(skin);
+        hud().SetButtonColors(sky);
+        const float face = lightness(hud().tipButtonImage->color);
+        for (const Ref<Image>& glyph : hud().buttonIcons)
+            if (white)
+                EXPECT_EQ(glyph->color, Color::White()) << ToString(skin);
+            else
+                EXPECT_GT(face, 2.5f * lightness(glyph->color)) << ToString(skin);
     }
 }
 

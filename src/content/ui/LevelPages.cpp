@@ -159,6 +159,10 @@ UIGameHud* BuildGameHud(UITip* tips) {
     });
     hud->tipButton = &tip.rect->gameObject();
     hud->tipButtonImage = tip.face;
+    for (const StyledButton* b : {&back, &reset, &tip})
+        if (b->icon)
+            for (Image* piece : b->icon->gameObject().GetComponentsInChildren<Image>(true))
+                if (piece->color == Palette::White) hud->buttonIcons.emplace_back(piece);
     BuildTipHint(*hud, h, *tip.rect);
     // The halo goes behind the button it circles.
     hud->TipHowTo->transform().SetSiblingIndex(tip.rect->transform().GetSiblingIndex());

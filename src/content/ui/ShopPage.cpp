@@ -1,5 +1,6 @@
 #include "content/ui/ShopPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,6 +54,26 @@ void Figure(Transform& stage, Skins skin) {
     auto part = [&](const char* name, Sprite sprite, std::string_view look, Vec2 p, Vec2 size, float w = 4) {
         return Shape(stage, name, std::move(sprite), SkinPartColor(skin, look), at(p), size * k, line, w);
     };
+    // A straight bar from `a` to `b`, `thick` across, for the pieces that lean.
+    auto bar = [&](const char* name, Vec2 a, Vec2 b, float thick, Color color, float w) {
+        const Vec2 d = b - a;
+        const float len = std::sqrt(d.x * d.x + d.y * d.y);
+        const Vec2 n{-d.y / len * thick * 0.5f, d.x / len * thick * 0.5f};
+        std::vector<Vec2> corners{a - n, b - n, b + n, a + n};
+        Vec2 lo = corners[0], hi = corners[0];
+        for (Vec2 c : corners)
+            lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)}, hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+        Shape(stage, name, Sprite::Polygon(std::move(corners)), color, at((lo + hi) * 0.5f), (hi - lo) * k,
+              line, w);
+    };
+    if (SkinWearsMask(skin))
+        for (float side : {-1.0f, 1.0f}) {
+            // A sword over each shoulder behind the body, its guard just above the shoulder.
+            const Vec2 dir{0.44f * side, 0.9f}, across{0.9f, -0.44f * side}, mid{0.32f * side, 0.78f};
+            bar("Hilt", mid - dir * 0.15f, mid + dir * 0.15f, 0.06f, SkinPartColor(skin, "Pelvis"), 3);
+            const Vec2 guard = mid - dir * 0.1f;
+            bar("Guard", guard - across * 0.075f, guard + across * 0.075f, 0.04f, {0.62f, 0.64f, 0.7f}, 2);
+        }
     for (float side : {-1.0f, 1.0f}) {
         part("Shin", Sprite::Capsule({1, 1}), "UpperLeg", {0.1f * side, -0.64f}, {0.15f, 0.4f});
         part("Thigh", Sprite::Capsule({1, 1}), "UpperLeg", {0.1f * side, -0.27f}, {0.16f, 0.42f});
@@ -61,16 +82,11 @@ void Figure(Transform& stage, Skins skin) {
     part("Pelvis", Sprite::RoundedBox({1, 1}, 12), "Pelvis", {0, 0}, {0.36f, 0.24f});
     part("Chest", Sprite::Capsule({1, 1}), "Chest", {0, 0.33f}, {0.38f, 0.52f});
     if (SkinWearsMask(skin)) {
-        for (float side : {-1.0f, 1.0f}) {
-            // The costume's black pieces are the colour of its black belt.
+        // The costume's black pieces are the colour of its black belt.
+        for (float side : {-1.0f, 1.0f})
             part("Panel", Sprite::Capsule({1, 1}), "Pelvis", {0.145f * side, 0.31f}, {0.075f, 0.42f}, 0);
-            // A sword hilt over each shoulder, leaning out behind the head.
-            const Vec2 dir{0.44f * side, 0.9f}, across{0.9f * 0.03f, -0.44f * 0.03f * side};
-            const Vec2 mid{0.32f * side, 0.78f}, top = mid + dir * 0.15f, low = mid - dir * 0.15f;
-            std::vector<Vec2> bar{low - across, low + across, top + across, top - across};
-            Shape(stage, "Hilt", Sprite::Polygon(bar), SkinPartColor(skin, "Pelvis"), at(mid),
-                  Vec2{std::abs(top.x - low.x) + 0.06f, top.y - low.y + 0.03f} * k, line, 3);
-        }
+        part("Buckle", Sprite::Circle(1), "Pelvis", {0, 0.03f}, {0.15f, 0.15f}, 3);
+        part("Plate", Sprite::Circle(1), "Chest", {0, 0.03f}, {0.09f, 0.09f}, 0);
     } else {
         part("Stripe", Sprite::Box({1, 1}), "Stripe", {0, 0.35f}, {0.34f, 0.07f}, 0);
     }
