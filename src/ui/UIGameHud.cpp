@@ -56,7 +56,11 @@ void UIGameHud::Start() {
     startUnscaledtime = Time::unscaledTime;
     ShowHide(true);
     LevelManager* level = LevelManager::Instance.get();
-    if (Image* im = tipButtonImage.get()) im->gameObject().SetActive(level && level->HasTip);
+    const bool hasTip = level && level->HasTip;
+    if (Image* im = tipButtonImage.get()) im->gameObject().SetActive(hasTip);
+    // The image may be only the face of a raised button: the rest of it
+    // would stay on screen and open the tips of a level that has none.
+    if (!hasTip) SetActive(tipButton, false);
 }
 
 void UIGameHud::ShowHide(bool show) {

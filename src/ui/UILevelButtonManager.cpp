@@ -1,6 +1,7 @@
 #include "ui/UILevelButtonManager.h"
 
 #include <string>
+#include <utility>
 
 #include "audio/SoundManager.h"
 #include "engine/core/Log.h"
@@ -78,15 +79,24 @@ void UILevelButtonManager::Update() {
 }
 
 void UILevelButtonManager::ShowHide(bool show) {
+    const bool wasShown = IsShowen();
     UIPage::ShowHide(show);
-    // The lists are canvases of their own: they would stay on screen over
-    // the level being started.
-    if (!show) {
-        if (UIPage* p = uiPageLevels.get()) p->ShowHide(false);
-        if (UIPage* p = uiPageLevelsMission.get()) p->ShowHide(false);
+    // The lists belong to this page but are canvases of their own: they go
+    // out of sight with it and come back with it, so the player returns from
+    // a level to the list the level was picked from. Only their close button
+    // closes them.
+    for (auto [list, open] : {std::pair{uiPageLevels.get(), &levelsListOpen_},
+                              std::pair{uiPageLevelsMission.get(), &missionListOpen_}}) {
+        if (!list) continue;
+        list->SetInteractable_BlockRayCast(show, show);
+        if (!show && wasShown) {
+            *open = list->IsShowen();
+            list->ShowHide(false);
+        } else if (show && !wasShown && *open) {
+            *open = false;
+            list->ShowHide(true);
+        }
     }
-    if (UIPage* p = uiPageLevels.get()) p->SetInteractable_BlockRayCast(show, show);
-    if (UIPage* p = uiPageLevelsMission.get()) p->SetInteractable_BlockRayCast(show, show);
 }
 
 int UILevelButtonManager::GetLevelCounts(char16_t prefix) const {

@@ -69,6 +69,10 @@ class UILevelButtonManager : public UIPage {
     void buttonsUpdate(char16_t prefix);
     void snapToLastUnlockedLevel();
     static void scrollRectSnapTo(ScrollRect& scroller, RectTransform& child);
+
+    // Which lists were open when the page was last hidden.
+    bool levelsListOpen_ = false;
+    bool missionListOpen_ = false;
 };
 
 }  // namespace knot

@@ -172,17 +172,23 @@ Sequence UIWinLose::showRateMeMassage() {
     if (UIPage* page = uiRateMePage.get()) page->ShowHide(true);
 }
 
+std::string UIWinLose::StoreAddress(const std::string& platform) {
+    // Android's store finds the game by its identifier; the Apple stores get
+    // the address the deployment sets.
+    if (platform == "Android") return "market://details?id=" + Application::identifier();
+    if (platform == "iOS" || platform == "Mac OS X") return Services::links.storePage;
+    return "";
+}
+
 void UIWinLose::OpenMarket() {
     Slider* slider = rateMeSlider.get();
     if (!slider || slider->value() < 4) return;
     const std::string platform = Application::platform();
-    if (platform != "Android" && platform != "iOS" && platform != "macOS") return;
-    const std::string& address = Services::links.storePage;
-    if (address.empty()) {
+    const std::string address = StoreAddress(platform);
+    if (!address.empty())
+        Application::OpenURL(address);
+    else if (platform == "iOS" || platform == "Mac OS X")
         Log::Info("no store page is configured; the rating goes nowhere");
-        return;
-    }
-    Application::OpenURL(address);
 }
 
 void UIWinLose::WatchAdForX2() {

@@ -52,9 +52,12 @@ class UIWinLose : public UIPage {
     void Update() override;
 
     void WatchAdForX2();
-    // A rating of 4 stars or more opens the game's store page (a setting of
-    // the deployment) on the phone and Mac platforms.
+    // A rating of 4 stars or more opens the game's store page on the phone
+    // and Mac platforms.
     void OpenMarket();
+    // The store page for `platform` (as Application::platform names it), or
+    // "" where there is none.
+    static std::string StoreAddress(const std::string& platform);
     void SkinShopButton();
 
     // "Level 12 Completed" for the scene "12-Anything".

@@ -111,6 +111,7 @@ TEST_F(Hud, NoHintWithoutATipOrATipButtonOrWithTheAllowanceSpent) {
         Seconds(26);
         EXPECT_FALSE(HintShown());
         EXPECT_EQ(hud().tipButtonImage->gameObject().activeInHierarchy(), c.tipButton);
+        EXPECT_EQ(hud().tipButton->activeInHierarchy(), c.tipButton) << "the whole button, not just its face";
         EXPECT_FALSE(Prefs::HasKey("TipHowToShowenForTooSlow"));
     }
 }

@@ -117,6 +117,18 @@ TEST_F(LevelSelect, OpenButtonsLoadTheirLevelAndLockedOnesRefuse) {
     EXPECT_EQ(GameManager::currentLevelSceneName, "3-Third");
     EXPECT_FALSE(levels().IsShowen()) << "starting a level closes the menu";
     EXPECT_FALSE(levels().uiPageLevels->IsShowen()) << "and the list with it";
+
+    gm().ExitLevel();
+    ASSERT_LT(FramesUntil([&] { return !level() && !gm().unloading; }, 60), 60);
+    Frames(20);
+    EXPECT_TRUE(levels().uiPageLevels->IsShowen()) << "back from the level, the list it was picked from";
+    EXPECT_FALSE(levels().uiPageLevelsMission->IsShowen());
+    PressBack();
+    EXPECT_FALSE(levels().uiPageLevels->IsShowen()) << "the list is the top page again";
+    EXPECT_TRUE(levels().IsShowen());
+    levels().ShowHide(false);
+    levels().ShowHide(true);
+    EXPECT_FALSE(levels().uiPageLevels->IsShowen()) << "a closed list stays closed";
 }
 
 TEST_F(LevelSelect, TheFirstOpeningScrollsToTheLastOpenLevelOnce) {

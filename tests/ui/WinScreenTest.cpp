@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/gui/Slider.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Services.h"
 #include "engine/render/ParticleSystem.h"
 #include "services/MaxMeditation.h"
 #include "skins/UIShop.h"
@@ -156,6 +160,22 @@ TEST_F(WinScreen, TitleIsTheSceneTag) {
     EXPECT_EQ(UIWinLose::CompletedTitle("12-Anything-Else"), "Level 12 Completed");
     EXPECT_EQ(UIWinLose::CompletedTitle("M3-Gap"), "Level M3 Completed");
     EXPECT_EQ(UIWinLose::CompletedTitle("Tutorial"), "Level Tutorial Completed");
+}
+
+TEST(RateRequest, StorePageByPlatform) {
+    const ServiceLinks saved = Services::links;
+    Services::links.storePage = "https://example.org/maker";
+    // Platform names as SDL gives them: the Mac is "Mac OS X".
+    const std::pair<const char*, std::string> cases[] = {
+        {"Android", "market://details?id=" + Application::identifier()},
+        {"iOS", "https://example.org/maker"},
+        {"Mac OS X", "https://example.org/maker"},
+        {"Linux", ""},
+        {"Windows", ""},
+    };
+    for (const auto& [platform, address] : cases)
+        EXPECT_EQ(UIWinLose::StoreAddress(platform), address) << platform;
+    Services::links = saved;
 }
 
 }  // namespace

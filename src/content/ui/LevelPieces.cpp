@@ -12,6 +12,8 @@ namespace {
 
 constexpr Color kRopeCore{0.80f, 0.61f, 0.38f, 1};
 constexpr Color kRopeRim{0.36f, 0.22f, 0.11f, 1};
+// The menu's tagline and coin pill use the same see-through night blue.
+constexpr Color kCaptionTab{0.08f, 0.10f, 0.22f, 0.45f};
 
 Image* Disc(Transform& parent, const std::string& name, Vec2 anchor, Vec2 position, float diameter,
             Color color, float outline = Metrics::Outline, Color outlineColor = Palette::Ink) {
@@ -51,6 +53,9 @@ RopeCounter MakeRopeCounter(Transform& parent, Vec2 anchor, Vec2 position) {
     c.number = MakeText(c.pill->transform(), "Count", "", TypeSize::Display * 0.85f, Palette::Ink, {0, 0.5f},
                         {100, 0}, {150, 130}, TextAnchor::MiddleCenter, FontStyle::Bold);
     c.icon = MakeRopeIcon(c.pill->transform(), "RopeIcon", {1, 0.5f}, {-80, 0}, 110);
+    // The caption stands on the sky: a dark tab keeps it readable over white clouds.
+    auto* tab = MakeBox(parent, "RopesCaptionTab", anchor, position + Vec2{0, -100}, {170, 52});
+    AddImage(*tab, kCaptionTab, 26)->raycastTarget = false;
     c.caption = MakeText(parent, "RopesCaption", "ROPES", TypeSize::Small, Palette::White, anchor,
                          position + Vec2{0, -100}, {300, 50}, TextAnchor::MiddleCenter, FontStyle::Bold);
     return c;

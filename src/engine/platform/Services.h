@@ -50,7 +50,7 @@ struct SimulatedAdSettings {
 // Web and store addresses the game opens, set per deployment. Empty: not
 // configured; the page that would open one logs that instead.
 struct ServiceLinks {
-    std::string storePage;      // the game's page in the store, for the rate request
+    std::string storePage;      // the maker's page in the Apple stores, for the rate request
     std::string privacyPolicy;  // the privacy-policy web page, from the settings page
 };
 
