@@ -3,6 +3,7 @@
 #include "content/Environment.h"
 #include "content/SkinLooks.h"
 #include "content/Sounds.h"
+#include "content/level/BuildList.h"
 #include "content/ui/MenuPages.h"
 #include "content/ui/ShopPage.h"
 
@@ -24,11 +25,17 @@
 #include "services/MyNotifications.h"
 #include "skins/SkinManager.h"
 #include "skins/UIShop.h"
+#include "ui/UILevelButtonManager.h"
 #include "ui/UIMainMenuManager.h"
+#include "util/Utility.h"
 
 namespace knot {
 
 void BuildMainScene(Scene&) {
+    // The main series runs as far as the build's levels go: no button for a
+    // level it lacks, and an update that adds levels opens the first new one.
+    const int lastMain = level::SeriesLengthsOf(Utility::GetAllSceneNames(), 'M').main;
+    UILevelButtonManager::lastLevelNumber = lastMain > 0 ? lastMain : UILevelButtonManager::kMainSeriesLength;
     auto* camObject = GameObject::Create("MenuCamera");
     camObject->tag = kTagMainCamera;
     camObject->transform().SetPosition({0, 0, -10});

@@ -26,7 +26,9 @@ struct MissionPrice {
 class UILevelButtonManager : public UIPage {
   public:
     static inline Ref<UILevelButtonManager> Instance;
-    static inline int lastLevelNumber = 103;
+    // The main series' length before the build says otherwise.
+    static constexpr int kMainSeriesLength = 103;
+    static inline int lastLevelNumber = kMainSeriesLength;
 
     Ref<ScrollRect> levelsScroll;
     Ref<UIPage> uiPageLevels;

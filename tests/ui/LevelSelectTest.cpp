@@ -45,17 +45,32 @@ TEST_F(LevelSelect, TheGridHasRowsOfFourAndTheMissionsTheirOwnNames) {
     EXPECT_EQ(last[0]->gameObject().name, "UILevelButton_101");
     EXPECT_EQ(last[2]->gameObject().name, "UILevelButton_103");
     EXPECT_EQ(grid.children()[1]->children()[2]->gameObject().name, "UILevelButton_7");
-    for (int m = 1; m <= 5; ++m) {
+    // The missions run as far as the build's (M4-Drop): none is sold that cannot be played.
+    EXPECT_FALSE(Button(5, u'M'));
+    for (int m = 1; m <= 4; ++m) {
         UILevelButton* b = Button(m, u'M');
         ASSERT_TRUE(b) << m;
         EXPECT_EQ(b->gameObject().name, "UILevelButton_M" + std::to_string(m));
         EXPECT_EQ(b->leveltext->text, std::to_string(m));
     }
-    EXPECT_EQ(levels().allButtons.size(), 108u);
+    EXPECT_EQ(levels().allButtons.size(), 107u);
 
-    const std::pair<char16_t, int> counts[] = {{0, 103}, {u'M', 5}, {u'a', -1}, {u'm', -1}};
+    const std::pair<char16_t, int> counts[] = {{0, 103}, {u'M', 4}, {u'a', -1}, {u'm', -1}};
     for (auto [prefix, n] : counts)
         EXPECT_EQ(levels().GetLevelCounts(prefix), n);
+}
+
+// The series are as long as the build's levels; a build without a series keeps its default length.
+TEST_F(LevelSelect, TheSeriesRunAsFarAsTheBuildsLevels) {
+    moreLevels = {"16-Sixteen"};
+    Boot({}, false);
+    EXPECT_EQ(levels().GetLevelCounts(0), 16);
+    EXPECT_EQ(levels().GetLevelCounts(u'M'), 5);
+    EXPECT_TRUE(Button(16) && !Button(17));
+    moreLevels = {"M2-Two"};
+    Boot({}, false);
+    EXPECT_EQ(levels().GetLevelCounts(0), UILevelButtonManager::kMainSeriesLength);
+    EXPECT_EQ(levels().GetLevelCounts(u'M'), 2);
 }
 
 TEST_F(LevelSelect, ButtonsShowStarsForFinishedAGlowForOpenAndALockForLocked) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <set>
 #include <system_error>
@@ -117,6 +119,21 @@ std::vector<BuildScene> LoadBuildList(const fs::path& contentDir, SceneBuilder s
     if (!names.count("Splash")) {
         Log::Error(name, ": \"Splash\" is missing; it is added first");
         out.insert(out.begin(), {"content/scenes/Splash.json", splash});
+    }
+    return out;
+}
+
+SeriesLengths SeriesLengthsOf(const std::vector<std::string>& sceneNames, char missionPrefix) {
+    SeriesLengths out;
+    for (const std::string& name : sceneNames) {
+        const std::string tag = name.substr(0, name.find('-'));
+        const bool mission = !tag.empty() && tag[0] == missionPrefix;
+        const std::string_view digits = std::string_view(tag).substr(mission ? 1 : 0);
+        int number = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || number <= 0) continue;
+        int& longest = mission ? out.missions : out.main;
+        longest = std::max(longest, number);
     }
     return out;
 }

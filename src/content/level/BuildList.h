@@ -21,4 +21,12 @@ std::filesystem::path ContentDir();
 std::vector<BuildScene> LoadBuildList(const std::filesystem::path& contentDir, SceneBuilder splash,
                                       SceneBuilder mainScene);
 
+// How far the main series and the missions of a build run: the highest level
+// number of each among its scene names ("16-Name", "M2-Name"), 0 for a series
+// it has no level of.
+struct SeriesLengths {
+    int main = 0, missions = 0;
+};
+SeriesLengths SeriesLengthsOf(const std::vector<std::string>& sceneNames, char missionPrefix);
+
 }  // namespace knot::level

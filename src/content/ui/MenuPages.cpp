@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/MenuBackdrop.h"
+#include "content/level/BuildList.h"
 #include "content/ui/UiStyle.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +21,7 @@
 #include "ui/UIMenuHome.h"
 #include "ui/UIMotion.h"
 #include "ui/UISettings.h"
+#include "util/Utility.h"
 
 namespace knot {
 namespace {
@@ -355,6 +357,10 @@ UILevelButtonManager* LevelSelect(UIMainMenuManager& menu, UIPage& settings) {
     home->levelButtonsMissionParent = &missionColumn->gameObject();
     home->levelButtonPrefabMission = Prefab<UILevelButton>(MakeMissionButton);
     home->missionPrices = {{"M1", 500}, {"M2", 750}, {"M3", 1000}, {"M4", 1500}, {"M5", 2000}};
+    // No mission is sold that the build cannot play.
+    const level::SeriesLengths lengths =
+        level::SeriesLengthsOf(Utility::GetAllSceneNames(), static_cast<char>(home->PrefixMissions));
+    if (lengths.missions > 0) home->lastLevelNumberMissions = lengths.missions;
 
     for (UIPage* list : {mainList, missionList})
         list->onPhysicalBackButtonPressed.AddListener([self] {
