@@ -31,8 +31,9 @@ struct EnvSettings {
 
 // The environment object of a level: the four weather groups with their
 // skies, rain, snow and the hell glow; the ground spikes (a real Sharp) and
-// the hell fire (a real kill zone) along the bottom of a size-8 view; the
-// green screen. EnvC picks what shows on its first frame.
+// the hell fire (a real kill zone) along the bottom of a size-8 view, as
+// wide as the screen shows it (ViewWidth); the green screen. EnvC picks what
+// shows on its first frame.
 EnvC* CreateEnvironment(const EnvSettings& settings, Transform* parent = nullptr);
 
 // The cloud templates that GameManager::GenClouds scatters: white puffs,
@@ -54,10 +55,13 @@ inline constexpr int kThrownOrder = -60;
 
 SpriteRenderer* Picture(Transform& parent, const std::string& name, Sprite sprite, Color color, int order,
                         Vec3 local = {}, float rotation = 0);
+// How wide a backdrop must be to fill a size-8 view on this screen, with a
+// margin: 16 for any phone or tablet shape, more for a wide window.
+float ViewWidth();
 // A sky over the whole of a size-8 view, fading from `top` to `bottom`.
-GradientRenderer* Sky(Transform& parent, Color top, Color bottom, float midpoint);
+GradientRenderer* Sky(Transform& parent, Color top, Color bottom, float midpoint, float width = ViewWidth());
 // Streaks falling across the whole view, already falling when it shows.
-ParticleSystem* Rain(Transform& parent, Color color, float rate);
+ParticleSystem* Rain(Transform& parent, Color color, float rate, float width = ViewWidth());
 
 }  // namespace BackdropLooks
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "characters/CharacterC.h"
 #include "characters/CharacterTemplates.h"
@@ -13,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -216,6 +219,31 @@ TEST_F(EnvTest, ScalesWithTheLevelCamera) {
     EXPECT_FLOAT_EQ(made->transform().localScale().x, 1.25f);
     EXPECT_FLOAT_EQ(made->transform().localScale().y, 1.25f);
     EXPECT_FLOAT_EQ(made->transform().localScale().z, 1);
+}
+
+// A wide window sees more of the world than a phone: the sky and the bottom
+// hazards reach its edges, where a phone keeps the standard width.
+TEST_F(EnvTest, TheBackdropAndHazardsSpanTheView) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(w);
+        levelContent["2-Second"] = [this, w, h](LevelManager&) {
+            Screen::Set(w, h);  // the window's shape when the level is built
+            made = CreateEnvironment(env);
+        };
+        StartPlaying(Unlocked(2));
+        Frames(2);
+        ASSERT_TRUE(made);
+        const float size = level()->Camera_->orthographicSize;
+        const float halfView = size * static_cast<float>(w) / static_cast<float>(h);
+        const float halfSky = made->sunnySky->bounds().extents.x;
+        EXPECT_GE(halfSky, std::max(size, halfView));
+        EXPECT_LE(halfSky, std::max(size, halfView + size / 8 * 1.5f)) << "no wider than the view needs";
+        float halfSpikes = 0;
+        for (Collider2D* c : made->groundSpikes->GetComponentsInChildren<Collider2D>(true))
+            halfSpikes = std::max(halfSpikes, std::abs(c->bounds().center.x) + c->bounds().extents.x);
+        EXPECT_GE(halfSpikes, halfView - 0.5f);
+    }
+    Screen::Reset();
 }
 
 // The bottom hazards are the game's own: spikes impale, hell fire burns, and
