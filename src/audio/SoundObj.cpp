@@ -30,9 +30,11 @@ void SoundObj::Init(const SoundInfo& si) {
 }
 
 void SoundObj::Update() {
-    if (!audiosource) return;
-    if (soundInfo.OnlyInLevels && levelLoaded && !levelLoaded()) audiosource->Stop();
-    if (!audiosource->isPlaying())
+    AudioSource* source = audiosource.get();
+    if (source && soundInfo.OnlyInLevels && levelLoaded && !levelLoaded()) source->Stop();
+    // An emitter without a source can never play: it goes back too, or a broken
+    // template would leave one more busy emitter behind every request.
+    if (!source || !source->isPlaying())
         if (SoundObjPool* pool = SoundObjPool::Instance.get()) pool->Push(this);
 }
 

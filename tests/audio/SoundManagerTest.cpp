@@ -248,6 +248,28 @@ TEST_F(Sounds, ALevelOnlySoundStopsTheFrameAfterItsLevelUnloads) {
     EXPECT_EQ(AudioSystem::Get().playingVoices(), 1);
 }
 
+TEST_F(Sounds, AnEmitterWithNothingToPlayGoesStraightBack) {
+    // A slot without a clip still takes an emitter, which returns on the next frame.
+    sm->winSI.Clip = nullptr;
+    SoundObj* silent = sm->PlayWin();
+    ASSERT_NE(silent, nullptr);
+    EXPECT_FALSE(silent->audiosource->isPlaying());
+    Frames(1);
+    EXPECT_FALSE(silent->gameObject().activeSelf());
+    EXPECT_EQ(pool->pool.size(), 2u);
+
+    // A template that forgets the audio source: its emitters cannot play either,
+    // so they must come back instead of piling up one per request.
+    pool->soundObjPrefab = [] { return GameObject::Create("Mute")->AddComponent<SoundObj>(); };
+    while (!pool->pool.empty())
+        pool->pool.pop_front();
+    SoundObj* sourceless = sm->PlayButtonClick2();
+    ASSERT_NE(sourceless, nullptr);
+    Frames(1);
+    EXPECT_FALSE(sourceless->gameObject().activeSelf());
+    EXPECT_EQ(sm->PlayButtonClick2(), sourceless) << "reused, not a new emitter per request";
+}
+
 TEST_F(Sounds, WithoutAPoolARequestIsStillJudgedButNothingPlays) {
     DestroyImmediate(pool);
     EXPECT_EQ(sm->PlayRopeCut(), nullptr);
