@@ -17,6 +17,8 @@ SoundObj* SoundObjPool::Make() {
         Log::Error("SoundObjPool on '", name(), "': the emitter template made no SoundObj");
         return nullptr;
     }
+    if (!s->audiosource)
+        Log::Error("SoundObjPool on '", name(), "': the emitter template made no audio source");
     s->gameObject().transform().SetParent(PoolParentTransform.get(), false);
     s->gameObject().SetActive(false);
     return s;
