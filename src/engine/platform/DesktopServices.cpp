@@ -482,9 +482,7 @@ void SimulatedAds::SyncOverlay() {
         Engine* engine = Engine::TryCurrent();
         if (!engine || !engine->sceneManager().creationScene()) return;
         auto* go = GameObject::Create("AdOverlay");
-        auto* o = go->AddComponent<AdOverlay>();
-        o->sortingOrder = std::numeric_limits<int>::max();
-        overlay_ = o;
+        overlay_ = go->AddComponent<AdOverlay>();
     }
     AdOverlay& o = *overlay_;
     o.banner = bannerVisible() && bannerColor_.a >= 0;
@@ -557,8 +555,11 @@ float AdOverlay::CloseButtonRadius() {
     return std::max(12.0f, static_cast<float>(std::min(Screen::width, Screen::height)) * 0.04f);
 }
 
-void AdOverlay::Draw(RenderContext& ctx) {
-    DrawList& list = ctx.list;
+int AdOverlay::overlayOrder() const {
+    return std::numeric_limits<int>::max();
+}
+
+void AdOverlay::DrawOverlay(DrawList& list) {
     const auto w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
     const float u = std::min(w, h) / 100.0f;  // one hundredth of the short side
     if (banner && look == Look::None) {

@@ -10,6 +10,7 @@
 #include "engine/platform/FileIO.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/gui/GuiFixture.h"
 #include "support/RenderFixture.h"
 
 namespace knot {
@@ -205,13 +206,18 @@ class AdvertLooks : public test::RenderTest {
 };
 
 TEST_F(AdvertLooks, TheRewardedAdvertCoversTheScreenWithACountdownAndACloseButton) {
+    // A page of the interface fills the screen, as the win screen does when its reward button is pressed.
+    auto* page = GameObject::Create("Page");
+    page->AddComponent<CanvasScaler>();
+    page->AddComponent<Canvas>()->sortingOrder = 30000;
+    test::Fill(test::Box(page->transform(), "Backdrop", {0, 0}, {1, 1}, {0, 0}, {0, 0}), Color::White());
     ads->Load(AdFormat::Rewarded, "");
     Frames(1);
     ads->Tick();
     ads->Show(AdFormat::Rewarded, "");
     Bitmap shot = ShotAfterASecond("simulated-rewarded-advert");
     EXPECT_GT(CloseButton(shot).r, 200);     // a rewarded advert may be left early
-    EXPECT_LT(shot.AtScreen({5, 5}).r, 40);  // the dark backdrop over the game's white
+    EXPECT_LT(shot.AtScreen({5, 5}).r, 40);  // the dark backdrop over the interface's white
     EXPECT_GT(Panel(shot).g, 150);           // the green panel
     EXPECT_LT(Panel(shot).r, 100);
 }
