@@ -232,6 +232,16 @@ TEST_F(AdvertLooks, TheInterstitialHidesItsCloseButtonUntilTheCountdownEnds) {
     EXPECT_LT(CloseButton(shot).r, 40);
     EXPECT_GT(Panel(shot).r, 200);  // the orange panel
     EXPECT_LT(Panel(shot).b, 80);
+
+    // On a wide screen the title stays clear of the top edge.
+    Screen::Set(1280, 720);
+    Bitmap wide = Shot();
+    Screen::Reset();
+    int lit = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            if (wide.At(x, y).r > 60) ++lit;
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(AdvertLooks, TheAppOpenAdvertAndTheBannerStrip) {
