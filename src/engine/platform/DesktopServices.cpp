@@ -593,8 +593,8 @@ void AdOverlay::DrawOverlay(DrawList& list) {
     FillRect(list, px, by, px + pw * std::clamp(progress, 0.0f, 1.0f), by + 3 * u, {1, 1, 1, 1});
     const Color white{1, 1, 1, 1}, grey{0.7f, 0.7f, 0.75f, 1};
     // A wide screen leaves little room above the panel: the title stays on screen.
-    Label(list, look == Look::Rewarded ? "Rewarded advert" : "Advert", 5 * u, {w / 2, std::max(py - 22 * u, 4 * u)},
-          grey);
+    Label(list, look == Look::Rewarded ? "Rewarded advert" : "Advert", 5 * u,
+          {w / 2, std::max(py - 22 * u, 4 * u)}, grey);
     std::string countdown;
     if (look == Look::Rewarded)
         countdown = secondsLeft > 0 ? "Reward in " + std::to_string(secondsLeft) + " s" : "Reward earned";

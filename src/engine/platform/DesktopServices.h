@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/platform/AdService.h"
@@ -16,7 +17,6 @@
 #include "engine/platform/LocalNotifications.h"
 #include "engine/platform/RemoteConfig.h"
 #include "engine/platform/Services.h"
-#include "engine/core/Component.h"
 #include "engine/render/ScreenOverlay.h"
 
 namespace knot {

@@ -6,11 +6,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GuiFixture.h"
 #include "engine/platform/DesktopServices.h"
 #include "engine/platform/FileIO.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
-#include "engine/gui/GuiFixture.h"
 #include "support/RenderFixture.h"
 
 namespace knot {
