@@ -36,6 +36,23 @@ TEST_F(FlowTest, AFreshStartUnlocksLevelOneAndWaitsFrozenForTheTap) {
     EXPECT_GT(level()->physicFrameCount, 45);
 }
 
+TEST_F(FlowTest, AStepOwedWhenTheTapFreezeBeganLeavesTheSlowStartToTheTap) {
+    // A long frame as the level starts, as a window has now and then: the
+    // frame that freezes for the tap still owes steps, run at time scale 0.
+    for (int i = 0; i < 10 && !level(); ++i)
+        engine->RunFrame(0.25);
+    ASSERT_TRUE(level() && level()->waitingForTap);
+    Frames(120);
+    EXPECT_EQ(Time::timeScale, 0) << "the level stays frozen until the tap";
+    EXPECT_EQ(level()->physicFrameCount, 0);
+    EXPECT_FALSE(level()->happened1);
+
+    level()->OnLevelStartStuff();
+    Frames(90);  // past the fixture's second of normal time: the slide has begun
+    EXPECT_TRUE(level()->happened1);
+    EXPECT_LT(Time::timeScale, 0.9) << "time slides towards slow motion from the tap";
+}
+
 TEST_F(FlowTest, LaunchLoadsTheHighestUnlockedMainLevel) {
     Boot(Unlocked(37));
     ASSERT_LT(FramesUntil([&] { return level() != nullptr; }), 10);

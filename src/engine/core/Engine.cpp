@@ -184,8 +184,10 @@ void Engine::RunFixedSteps(double frameTime) {
     int steps = 0;
     for (;;) {
         const double dt = Time::fixedDeltaTime;
+        // A stopped clock runs no step, not even one still owed from before it
+        // stopped (a Start that freezes time comes after the frame's advance).
         // A tiny tolerance keeps rounding from pushing a due step into the next frame.
-        if (dt <= 0 || fixedTime_ + dt > frameTime + dt * 1e-6) break;
+        if (dt <= 0 || Time::timeScale == 0 || fixedTime_ + dt > frameTime + dt * 1e-6) break;
         if (steps == kMaxFixedStepsPerFrame) {
             if (!warnedStepCap_) {
                 Log::Warning("more than ", kMaxFixedStepsPerFrame, " physics steps due in one frame (step ",

@@ -482,9 +482,7 @@ void SimulatedAds::SyncOverlay() {
         Engine* engine = Engine::TryCurrent();
         if (!engine || !engine->sceneManager().creationScene()) return;
         auto* go = GameObject::Create("AdOverlay");
-        auto* o = go->AddComponent<AdOverlay>();
-        o->sortingOrder = std::numeric_limits<int>::max();
-        overlay_ = o;
+        overlay_ = go->AddComponent<AdOverlay>();
     }
     AdOverlay& o = *overlay_;
     o.banner = bannerVisible() && bannerColor_.a >= 0;
@@ -557,8 +555,11 @@ float AdOverlay::CloseButtonRadius() {
     return std::max(12.0f, static_cast<float>(std::min(Screen::width, Screen::height)) * 0.04f);
 }
 
-void AdOverlay::Draw(RenderContext& ctx) {
-    DrawList& list = ctx.list;
+int AdOverlay::overlayOrder() const {
+    return std::numeric_limits<int>::max();
+}
+
+void AdOverlay::DrawOverlay(DrawList& list) {
     const auto w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
     const float u = std::min(w, h) / 100.0f;  // one hundredth of the short side
     if (banner && look == Look::None) {
@@ -591,7 +592,9 @@ void AdOverlay::Draw(RenderContext& ctx) {
     FillRect(list, px, by, px + pw, by + 3 * u, {0.25f, 0.25f, 0.3f, 1});
     FillRect(list, px, by, px + pw * std::clamp(progress, 0.0f, 1.0f), by + 3 * u, {1, 1, 1, 1});
     const Color white{1, 1, 1, 1}, grey{0.7f, 0.7f, 0.75f, 1};
-    Label(list, look == Look::Rewarded ? "Rewarded advert" : "Advert", 5 * u, {w / 2, py - 22 * u}, grey);
+    // A wide screen leaves little room above the panel: the title stays on screen.
+    Label(list, look == Look::Rewarded ? "Rewarded advert" : "Advert", 5 * u,
+          {w / 2, std::max(py - 22 * u, 4 * u)}, grey);
     std::string countdown;
     if (look == Look::Rewarded)
         countdown = secondsLeft > 0 ? "Reward in " + std::to_string(secondsLeft) + " s" : "Reward earned";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/platform/AdService.h"
@@ -16,7 +17,7 @@
 #include "engine/platform/LocalNotifications.h"
 #include "engine/platform/RemoteConfig.h"
 #include "engine/platform/Services.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/ScreenOverlay.h"
 
 namespace knot {
 
@@ -151,8 +152,9 @@ class SimulatedAds : public AdMediationService, public AppOpenAdService {
     Ref<AdOverlay> overlay_;
 };
 
-// Draws the simulated adverts in screen pixels above every other renderer.
-class AdOverlay : public Renderer {
+// A screen overlay above every other, interface canvases included: the
+// advert covers the whole game, as on a phone.
+class AdOverlay : public Component, public ScreenOverlay {
   public:
     enum class Look { None, Interstitial, Rewarded, AppOpen };
     Look look = Look::None;
@@ -161,8 +163,10 @@ class AdOverlay : public Renderer {
     bool closeVisible = false;
     bool banner = false;
 
-    Bounds bounds() const override { return {{0, 0, 0}, {1e20f, 1e20f, 0}}; }
-    void Draw(RenderContext& ctx) override;
+    int overlayOrder() const override;
+    void DrawOverlay(DrawList& list) override;
+    void OnEnable() override { ShowOverlay(); }
+    void OnDisable() override { HideOverlay(); }
 
     // The close button in screen pixels (origin bottom-left), and its radius.
     static Vec2 CloseButtonCenter();

@@ -25,6 +25,19 @@ TEST_F(Clocks, PhysicsRunsFiftyStepsPerRealSecondAtEveryScale) {
     std::int64_t before = engine->physicsSteps();
     Frames(600);
     EXPECT_EQ(engine->physicsSteps(), before);
+
+    // Frozen by a Start after a long frame's advance, the step length kept as
+    // the time control keeps it: the steps that frame owes do not run either.
+    struct Freezer : Component {
+        void Start() override { Time::timeScale = 0; }
+    };
+    Time::timeScale = 1;
+    Time::fixedDeltaTime = 0.02;
+    GameObject::Create("freezer")->AddComponent<Freezer>();
+    before = engine->physicsSteps();
+    Frames(1, 0.1);
+    Frames(60);
+    EXPECT_EQ(engine->physicsSteps(), before);
 }
 
 TEST_F(Clocks, GameTimeFollowsTheScaleAndTheOtherClocksDoNot) {

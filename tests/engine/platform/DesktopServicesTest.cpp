@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GuiFixture.h"
 #include "engine/platform/DesktopServices.h"
 #include "engine/platform/FileIO.h"
 #include "engine/platform/Input.h"
@@ -205,13 +206,18 @@ class AdvertLooks : public test::RenderTest {
 };
 
 TEST_F(AdvertLooks, TheRewardedAdvertCoversTheScreenWithACountdownAndACloseButton) {
+    // A page of the interface fills the screen, as the win screen does when its reward button is pressed.
+    auto* page = GameObject::Create("Page");
+    page->AddComponent<CanvasScaler>();
+    page->AddComponent<Canvas>()->sortingOrder = 30000;
+    test::Fill(test::Box(page->transform(), "Backdrop", {0, 0}, {1, 1}, {0, 0}, {0, 0}), Color::White());
     ads->Load(AdFormat::Rewarded, "");
     Frames(1);
     ads->Tick();
     ads->Show(AdFormat::Rewarded, "");
     Bitmap shot = ShotAfterASecond("simulated-rewarded-advert");
     EXPECT_GT(CloseButton(shot).r, 200);     // a rewarded advert may be left early
-    EXPECT_LT(shot.AtScreen({5, 5}).r, 40);  // the dark backdrop over the game's white
+    EXPECT_LT(shot.AtScreen({5, 5}).r, 40);  // the dark backdrop over the interface's white
     EXPECT_GT(Panel(shot).g, 150);           // the green panel
     EXPECT_LT(Panel(shot).r, 100);
 }
@@ -226,6 +232,16 @@ TEST_F(AdvertLooks, TheInterstitialHidesItsCloseButtonUntilTheCountdownEnds) {
     EXPECT_LT(CloseButton(shot).r, 40);
     EXPECT_GT(Panel(shot).r, 200);  // the orange panel
     EXPECT_LT(Panel(shot).b, 80);
+
+    // On a wide screen the title stays clear of the top edge.
+    Screen::Set(1280, 720);
+    Bitmap wide = Shot();
+    Screen::Reset();
+    int lit = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            if (wide.At(x, y).r > 60) ++lit;
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(AdvertLooks, TheAppOpenAdvertAndTheBannerStrip) {
