@@ -175,7 +175,8 @@ SpriteRenderer* Picture(Transform& parent, const std::string& name, Sprite sprit
 }
 
 float ViewWidth() {
-    const float aspect = Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 0;
+    const float aspect =
+        Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 0;
     return std::max(kWidth, 2 * 8 * aspect + 2);
 }
 
@@ -302,9 +303,9 @@ EnvC* CreateEnvironment(const EnvSettings& settings, Transform* parent) {
     }
 
     // A pure chroma green, under the level and over the rest of the backdrop.
-    env->greenScreen = &Picture(t, "GreenScreen", Sprite::Box({w, kHeight}), {0, 1, 0},
-                                kGreenScreenOrder, {0, 0, kSkyZ - 1})
-                            ->gameObject();
+    env->greenScreen =
+        &Picture(t, "GreenScreen", Sprite::Box({w, kHeight}), {0, 1, 0}, kGreenScreenOrder, {0, 0, kSkyZ - 1})
+             ->gameObject();
     return env;
 }
 

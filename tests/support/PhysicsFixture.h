@@ -17,7 +17,7 @@ class PhysicsTest : public EngineTest {
     void Steps(int n) { Frames(n, 0.02); }
 
     static GameObject* Ball(const std::string& name, Vec2 at, float radius = 0.5f,
-                     RigidbodyType2D type = RigidbodyType2D::Dynamic) {
+                            RigidbodyType2D type = RigidbodyType2D::Dynamic) {
         GameObject* go = GameObject::Create(name);
         go->transform().SetPosition(at);
         go->AddComponent<Rigidbody2D>()->SetBodyType(type);

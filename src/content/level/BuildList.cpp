@@ -131,7 +131,8 @@ SeriesLengths SeriesLengthsOf(const std::vector<std::string>& sceneNames, char m
         const std::string_view digits = std::string_view(tag).substr(mission ? 1 : 0);
         int number = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || number <= 0) continue;
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || number <= 0)
+            continue;
         int& longest = mission ? out.missions : out.main;
         longest = std::max(longest, number);
     }

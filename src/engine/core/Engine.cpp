@@ -399,7 +399,8 @@ void Engine::PurgeDestroyed() {
                 touched.push_back(go->scene_);
         }
         // One sweep per scene, however many of its objects went this frame.
-        for (Scene* scene : touched) SweepDoomed(*scene);
+        for (Scene* scene : touched)
+            SweepDoomed(*scene);
     }
 }
 

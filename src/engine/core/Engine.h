@@ -120,7 +120,8 @@ class Engine {
     // the newcomer takes part in the rest of the walk.
     template <class F>
     void ForEachSystem(F&& f) {
-        for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+        for (std::size_t i = 0; i < systems_.size(); ++i)
+            f(*systems_[i]);
     }
     void RunPendingStarts();
     void RunFixedSteps(double frameGameTime);

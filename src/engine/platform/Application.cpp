@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include <random>
 #include <cctype>
+#include <random>
 #include <string>
 #include <system_error>
 

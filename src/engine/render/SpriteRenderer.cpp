@@ -6,8 +6,8 @@
 
 namespace knot {
 
-SpriteRenderer* SpriteRenderer::CreateChild(Transform& parent, const std::string& name, Sprite sprite, Color color,
-                                            int order, Vec3 local, float rotationZ) {
+SpriteRenderer* SpriteRenderer::CreateChild(Transform& parent, const std::string& name, Sprite sprite,
+                                            Color color, int order, Vec3 local, float rotationZ) {
     GameObject* go = GameObject::Create(name, &parent);
     go->transform().SetLocalPosition(local);
     go->transform().SetLocalRotationZ(rotationZ);

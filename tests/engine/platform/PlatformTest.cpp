@@ -92,13 +92,15 @@ TEST_F(InputTest, APressIsSeenWhereItLandedAndTheMovesAfterItInTheNextFrame) {
              script.PointerMove({30, 40});
              script.PointerMove({50, 60});
          },
-         {10, 20}, {50, 60}},
+         {10, 20},
+         {50, 60}},
         {"finger",
          [&] {
              script.TouchDown(3, {10, 20});
              script.TouchMove(3, {30, 40});
          },
-         {10, 20}, {30, 40}},
+         {10, 20},
+         {30, 40}},
     };
     for (const Case& c : cases) {
         Input::Reset();
