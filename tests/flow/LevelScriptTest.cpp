@@ -150,6 +150,13 @@ TEST_F(Level1Test, ARagdollThatNeverFallsNeverReachesTheDrawingPhase) {
     EXPECT_EQ(level()->LevelState(), LevelStates::StartingScene);
     EXPECT_NEAR(Time::timeScale, 1, 1e-6) << "the script holds normal time until the fall slows";
     EXPECT_FALSE(lm1->howto->activeSelf());
+    EXPECT_FALSE(tm().autoLerpToBase);
+
+    // Leaving before phase 2 hands the pull-back to the base time back, or
+    // every later level would keep any slowdown for good.
+    gm().ExitLevel();
+    ASSERT_LT(FramesUntil([&] { return !lm1; }, 100), 100);
+    EXPECT_TRUE(tm().autoLerpToBase);
 }
 
 // The slowdown when the last rope is drawn.

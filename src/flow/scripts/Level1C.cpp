@@ -40,6 +40,13 @@ void Level1C::Start() {
         disfrompoint1toPointFreez = std::fabs(startSlowing->position().y - startSlowingfreeze->position().y);
 }
 
+// Left before phase 2 (the menu, a skip, a reset): the pull-back to the base
+// time is not this level's to keep, or every later level stays slowed.
+void Level1C::OnDestroy() {
+    if (!onetime2) return;
+    if (TimeManager* tm = TimeManager::Instance.get()) tm->autoLerpToBase = true;
+}
+
 bool Level1C::LeadPelvisY(float& y) const {
     Ragdoll* lead = ragdolls.empty() ? nullptr : ragdolls.front().get();
     Rigidbody2D* pelvis = lead ? lead->Pelvis.get() : nullptr;

@@ -42,6 +42,7 @@ class Level1C : public Component {
     void Start() override;
     void FixedUpdate() override;
     void Update() override;
+    void OnDestroy() override;
 
     // The lead ragdoll's pelvis height; false without one.
     bool LeadPelvisY(float& y) const;
