@@ -1,5 +1,6 @@
 // knot-save: looks into the game's save files.
 //   knot-save dump FILE   prints the record FILE holds as JSON
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,7 +22,8 @@ constexpr const char* kUsage =
     "\n"
     "Prints the save record in FILE as JSON on stdout: a levels list (RopeLevels.dat),\n"
     "the coins and tips (RopeOther.dat) or the skins (Skins.dat), found from the file's\n"
-    "content. A file that does not decode gives the reason on stderr and exit status 1.\n"
+    "content. A file that does not decode gives the reason on stderr and exit status 1;\n"
+    "bytes after the saved record are reported on stderr and the record is printed.\n"
     "\n"
     "  -h, --help   print this help\n";
 
@@ -69,10 +71,17 @@ ordered_json LevelsJson(const std::vector<knot::LevelSaveInfo>& levels) {
     return list;
 }
 
-ordered_json SkinsJson(const knot::SkinSaveInfo& skins) {
+// A list the file holds as the null object prints as null, not as the empty
+// list the game reads it as, so the dump shows what is in the file.
+bool WasNull(const knot::DecodeNotes& notes, std::string_view list) {
+    return std::find(notes.nullLists.begin(), notes.nullLists.end(), list) != notes.nullLists.end();
+}
+
+ordered_json SkinsJson(const knot::SkinSaveInfo& skins, const knot::DecodeNotes& notes) {
     ordered_json bought = ordered_json::array();
     for (knot::Skins skin : skins.SkinsBought)
         bought.push_back(SkinName(skin));
+    if (WasNull(notes, "SkinSaveInfo.SkinsBought")) bought = nullptr;
     return {{"SkinsBought", bought}, {"CurrentSkin", SkinName(skins.CurrentSkin)}};
 }
 
@@ -98,6 +107,14 @@ bool Decoded(const knot::Result<T>& result, const std::string& file, T& out) {
     return true;
 }
 
+// What the game would warn about when it reads the file; the dump goes on.
+void Warn(const knot::DecodeNotes& notes, const std::string& file) {
+    if (notes.trailingBytes > 0) {
+        std::cerr << "knot-save: " << file << ": warning: " << notes.trailingBytes
+                  << " bytes after the end of the saved record are ignored\n";
+    }
+}
+
 int Dump(const std::string& file) {
     auto bytes = knot::ReadSaveFile(file);
     if (!bytes) {
@@ -110,16 +127,17 @@ int Dump(const std::string& file) {
         return 1;
     }
     ordered_json out;
+    knot::DecodeNotes notes;
     switch (KindOf(graph.value())) {
         case Kind::Levels: {
             std::vector<knot::LevelSaveInfo> levels;
-            if (!Decoded(knot::DecodeLevels(bytes.value()), file, levels)) return 1;
+            if (!Decoded(knot::DecodeLevels(bytes.value(), &notes), file, levels)) return 1;
             out = {{"record", "levels"}, {"value", LevelsJson(levels)}};
             break;
         }
         case Kind::Other: {
             knot::OtherSaveInfo other;
-            if (!Decoded(knot::DecodeOther(bytes.value()), file, other)) return 1;
+            if (!Decoded(knot::DecodeOther(bytes.value(), &notes), file, other)) return 1;
             out = {{"record", "other"},
                    {"value",
                     {{"ShowAds", other.ShowAds}, {"Money", other.Money}, {"TipCount", other.TipCount}}}};
@@ -127,8 +145,8 @@ int Dump(const std::string& file) {
         }
         case Kind::Skins: {
             knot::SkinSaveInfo skins;
-            if (!Decoded(knot::DecodeSkins(bytes.value()), file, skins)) return 1;
-            out = {{"record", "skins"}, {"value", SkinsJson(skins)}};
+            if (!Decoded(knot::DecodeSkins(bytes.value(), &notes), file, skins)) return 1;
+            out = {{"record", "skins"}, {"value", SkinsJson(skins, notes)}};
             break;
         }
         case Kind::Unknown: {
@@ -139,6 +157,7 @@ int Dump(const std::string& file) {
             return 1;
         }
     }
+    Warn(notes, file);
     // Strings in a save are bytes as written; a damaged one may not be UTF-8.
     std::cout << out.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
     return 0;

@@ -52,6 +52,33 @@ expect_json("record" "skins")
 expect_json("value;SkinsBought;1" "Deadpool")
 expect_json("value;CurrentSkin" "WhiteCharacter")
 
+# A SkinsBought that is the null object prints as null: the .NET fixture with
+# the list's MemberReference replaced by ObjectNull and the list records left
+# out, the current skin boxed after it kept.
+file(READ "${FIXTURES}/skins.dat" hex HEX)
+string(FIND "${hex}" "0903000000" ref_at)            # SkinsBought -> object 3
+string(FIND "${hex}" "04030000006c53797374656d" list_at)  # the list record, object 3
+check(ref_at GREATER 0 AND list_at GREATER ref_at MESSAGE "skins.dat is not laid out as expected")
+math(EXPR head_bytes "${ref_at} / 2")
+math(EXPR boxed_at "${head_bytes} + 5")
+math(EXPR boxed_bytes "${list_at} / 2 - ${boxed_at}")
+set(fixture "${FIXTURES}/skins.dat")
+execute_process(COMMAND sh -c "{ head -c ${head_bytes} '${fixture}'; printf '\\012';
+  dd if='${fixture}' bs=1 skip=${boxed_at} count=${boxed_bytes} 2>/dev/null; printf '\\013'; } > '${WORK}/null_list.dat'")
+knot_save(dump "${WORK}/null_list.dat")
+check(rc EQUAL 0 MESSAGE "dump of a null SkinsBought failed (${rc}): ${err}")
+string(JSON bought_type TYPE "${out}" value SkinsBought)
+check(bought_type STREQUAL NULL MESSAGE "SkinsBought is ${bought_type}, not null:\n${out}")
+expect_json("value;CurrentSkin" "WhiteCharacter")
+
+# Bytes after the record: the record is printed and the extra bytes reported.
+execute_process(COMMAND sh -c "cat '${FIXTURES}/other.dat'; printf 'junk'" OUTPUT_FILE "${WORK}/trailing.dat")
+knot_save(dump "${WORK}/trailing.dat")
+check(rc EQUAL 0 MESSAGE "a file with bytes after its record gave exit status ${rc}: ${err}")
+expect_json("value;Money" "1234")
+string(FIND "${err}" "${WORK}/trailing.dat: warning: 4 bytes after" where)
+check(where GREATER_EQUAL 0 MESSAGE "the extra bytes are not reported: ${err}")
+
 # A damaged file: non-zero, nothing on stdout, the file and the offset on stderr.
 execute_process(COMMAND head -c 120 "${WORK}/RopeLevels.dat" OUTPUT_FILE "${WORK}/cut.dat")
 knot_save(dump "${WORK}/cut.dat")

@@ -171,6 +171,9 @@ struct Graph {
     // Where each object's record begins in the stream it was read from, for
     // error messages; empty for a graph built in memory, ignored by ==.
     std::map<int32_t, size_t> offsets;
+    // Bytes that followed the MessageEnd record in the stream it was read
+    // from; they are not part of the message, and == ignores them too.
+    size_t trailingBytes = 0;
 
     bool operator==(const Graph& other) const {
         return rootId == other.rootId && libraries == other.libraries && objects == other.objects;

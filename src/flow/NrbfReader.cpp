@@ -94,8 +94,7 @@ class Parser {
                 Fail(at, Describe(type) + " cannot stand between objects");
             }
         }
-        if (Remaining() != 0)
-            Fail(pos_, "the MessageEnd record is followed by " + std::to_string(Remaining()) + " bytes");
+        graph_.trailingBytes = Remaining();
         if (!graph_.objects.contains(graph_.rootId)) {
             Fail(kRootIdAt, "the root object " + std::to_string(graph_.rootId) + " is not in the stream");
         }

@@ -178,8 +178,14 @@ struct ListSlots {
     size_t at;
 };
 
+// A null list is valid for the format (.NET writes a list member nobody
+// assigned that way) and holds nothing; it is noted under `where`.
 ListSlots ListItems(const Graph& graph, const Value& value, std::string_view element,
-                    const std::string& where, size_t holderAt) {
+                    const std::string& where, size_t holderAt, DecodeNotes& notes) {
+    if (std::holds_alternative<nrbf::Null>(value)) {
+        notes.nullLists.push_back(where);
+        return {{}, holderAt};
+    }
     const auto* ref = std::get_if<ObjectRef>(&value);
     const ClassObject* object = ref ? graph.FindClass(ref->id) : nullptr;
     size_t at = WhereIs(graph, value, holderAt);
@@ -214,10 +220,14 @@ Value RootValue(const Graph& graph) {
 }
 
 template <class T, class F>
-Result<T> Decode(std::span<const uint8_t> bytes, F&& decode) {
+Result<T> Decode(std::span<const uint8_t> bytes, DecodeNotes* notes, F&& decode) {
     try {
         Graph graph = ReadGraph(bytes);
-        return Result<T>::Ok(decode(graph));
+        DecodeNotes found;
+        found.trailingBytes = graph.trailingBytes;
+        T value = decode(graph, found);
+        if (notes) *notes = std::move(found);
+        return Result<T>::Ok(std::move(value));
     } catch (const DecodeError& error) {
         return Result<T>::Fail(error.what());
     }
@@ -261,10 +271,10 @@ std::vector<uint8_t> EncodeLevels(const std::vector<LevelSaveInfo>& levels) {
     return WriteOrThrow(graph);
 }
 
-Result<std::vector<LevelSaveInfo>> DecodeLevels(std::span<const uint8_t> bytes) {
-    return Decode<std::vector<LevelSaveInfo>>(bytes, [](const Graph& graph) {
+Result<std::vector<LevelSaveInfo>> DecodeLevels(std::span<const uint8_t> bytes, DecodeNotes* notes) {
+    return Decode<std::vector<LevelSaveInfo>>(bytes, notes, [](const Graph& graph, DecodeNotes& found) {
         std::vector<LevelSaveInfo> levels;
-        ListSlots slots = ListItems(graph, RootValue(graph), "LevelSaveInfo", "the root", kNowhere);
+        ListSlots slots = ListItems(graph, RootValue(graph), "LevelSaveInfo", "the root", kNowhere, found);
         for (size_t i = 0; i < slots.items.size(); ++i) {
             Record record = RequireClass(graph, slots.items[i], "LevelSaveInfo",
                                          "level " + std::to_string(i) + " of the list", slots.at);
@@ -303,8 +313,8 @@ std::vector<uint8_t> EncodeOther(const OtherSaveInfo& other) {
     return WriteOrThrow(graph);
 }
 
-Result<OtherSaveInfo> DecodeOther(std::span<const uint8_t> bytes) {
-    return Decode<OtherSaveInfo>(bytes, [](const Graph& graph) {
+Result<OtherSaveInfo> DecodeOther(std::span<const uint8_t> bytes, DecodeNotes* notes) {
+    return Decode<OtherSaveInfo>(bytes, notes, [](const Graph& graph, DecodeNotes&) {
         Record record = RequireClass(graph, RootValue(graph), "OtherSaveInfo", "the root", kNowhere);
         OtherSaveInfo other;
         other.ShowAds = Primitive<bool>(record, "ShowAds", PrimitiveType::Boolean);
@@ -346,13 +356,13 @@ std::vector<uint8_t> EncodeSkins(const SkinSaveInfo& skins) {
     return WriteOrThrow(graph);
 }
 
-Result<SkinSaveInfo> DecodeSkins(std::span<const uint8_t> bytes) {
-    return Decode<SkinSaveInfo>(bytes, [](const Graph& graph) {
+Result<SkinSaveInfo> DecodeSkins(std::span<const uint8_t> bytes, DecodeNotes* notes) {
+    return Decode<SkinSaveInfo>(bytes, notes, [](const Graph& graph, DecodeNotes& found) {
         Record record = RequireClass(graph, RootValue(graph), "SkinSaveInfo", "the root", kNowhere);
         SkinSaveInfo skins;
         skins.SkinsBought.clear();
         ListSlots slots = ListItems(graph, RequireMember(record, "SkinsBought"), "Skins",
-                                    "SkinSaveInfo.SkinsBought", record.at);
+                                    "SkinSaveInfo.SkinsBought", record.at, found);
         for (size_t i = 0; i < slots.items.size(); ++i) {
             skins.SkinsBought.push_back(
                 SkinValue(graph, slots.items[i], "skin " + std::to_string(i) + " of SkinsBought", slots.at));

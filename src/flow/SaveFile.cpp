@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/Log.h"
 #include "engine/platform/FileIO.h"
 #include "flow/SaveCodec.h"
 
@@ -15,12 +16,24 @@ std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
 }
 
+// What the file held that our writer never writes, though the record read.
+void LogNotes(const std::filesystem::path& path, const DecodeNotes& notes) {
+    if (notes.trailingBytes > 0) {
+        Log::Warning("save file ", Quoted(path), ": ", notes.trailingBytes,
+                     " bytes after the end of the saved record are ignored");
+    }
+    for (const std::string& list : notes.nullLists)
+        Log::Warning("save file ", Quoted(path), ": ", list, " is null and reads as an empty list");
+}
+
 template <class T, class Decoder>
 Result<T> ReadAndDecode(const std::filesystem::path& path, Decoder decode) {
     auto bytes = ReadSaveFile(path);
     if (!bytes) return Result<T>::Fail(bytes.error());
-    auto decoded = decode(bytes.value());
+    DecodeNotes notes;
+    auto decoded = decode(bytes.value(), &notes);
     if (!decoded) return Result<T>::Fail(Quoted(path) + ": " + decoded.error());
+    LogNotes(path, notes);
     return decoded;
 }
 

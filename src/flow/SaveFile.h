@@ -25,6 +25,8 @@ Result<std::vector<uint8_t>> ReadSaveFile(const std::filesystem::path& path);
 // is untouched and the temporary is removed.
 Result<void> WriteSaveFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// The Read*File functions log a warning naming the file for what the decode
+// accepted but noted (DecodeNotes): bytes after the record, a null list.
 Result<std::vector<LevelSaveInfo>> ReadLevelsFile(const std::filesystem::path& path);
 Result<void> WriteLevelsFile(const std::filesystem::path& path, const std::vector<LevelSaveInfo>& levels);
 

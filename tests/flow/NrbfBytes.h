@@ -89,6 +89,19 @@ inline std::vector<uint8_t> DotNetSkinsFixture() {
     return b.end().data;
 }
 
+// A SkinSaveInfo whose SkinsBought is the null object, as .NET writes one
+// whose list was never assigned: ObjectNull for the member, then the current
+// skin (Deadpool) boxed inline.
+inline std::vector<uint8_t> NullSkinsBoughtFixture() {
+    NrbfBytes b;
+    b.header().library();
+    b.u8(5).i32(1).str("SkinSaveInfo").i32(2).str("SkinsBought").str("CurrentSkin");
+    b.u8(3).u8(4).str(TestListName("Skins")).str("Skins").i32(2).i32(2);
+    b.u8(10);
+    b.u8(5).i32(-3).str("Skins").i32(1).str("value__").u8(0).u8(8).i32(2).i32(3);
+    return b.end().data;
+}
+
 inline std::vector<uint8_t> DotNetOtherFixture() {
     NrbfBytes b;
     b.header().library();

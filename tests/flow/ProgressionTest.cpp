@@ -174,6 +174,25 @@ TEST_F(Progression, DamagedSavesAreLoggedKeptAsideAndReplacedByDefaults) {
     EXPECT_TRUE(std::filesystem::exists(data.path() / "RopeLevels.dat.damaged"));
 }
 
+// Bytes after the end of a record (a file appended to) cost nothing: the
+// record is read up to its end and the extra bytes are reported.
+TEST_F(Progression, BytesAfterASavedRecordAreReportedAndTheProgressKept) {
+    gm().AddMoney(70);
+    gm().unlock_Level(0, 2, false);
+    engine.reset();
+    for (const char* name : {"RopeOther.dat", "RopeLevels.dat"})
+        std::ofstream(data.path() / name, std::ios::binary | std::ios::app) << "extra";
+    LogCapture log;
+    Boot({}, false);
+    EXPECT_EQ(gm().GetCurrentMoney(), 70);
+    EXPECT_TRUE(gm().IsLevelUnlocked(2, 0));
+    EXPECT_EQ(log.errors(), 0) << log.text();
+    for (const char* name : {"RopeOther.dat", "RopeLevels.dat"}) {
+        EXPECT_TRUE(log.Contains((data.path() / name).string() + "\": 5 bytes after")) << log.text();
+        EXPECT_FALSE(std::filesystem::exists(data.path() / (std::string(name) + ".damaged")));
+    }
+}
+
 TEST_F(Progression, DeleteAllSavesClearsFilesAndPreferences) {
     Prefs::SetString("RateMe", "");
     gm().AddMoney(5);

@@ -186,11 +186,6 @@ std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, std::initial
     return bytes;
 }
 
-std::vector<uint8_t> Appended(std::vector<uint8_t> bytes, std::initializer_list<uint8_t> tail) {
-    bytes.insert(bytes.end(), tail);
-    return bytes;
-}
-
 // Replaces the first occurrence of `from`, which must be there.
 std::vector<uint8_t> Replaced(std::vector<uint8_t> bytes, std::vector<uint8_t> from,
                               std::vector<uint8_t> to) {
@@ -241,7 +236,6 @@ TEST(SaveCodec, RejectsDamagedInput) {
         {"unknown record", Kind::Levels, Patched(levels, kListRecordAt, {0x63}), "record type 99"},
         {"method call", Kind::Levels, Patched(levels, kListRecordAt, {21}), "MethodCall"},
         {"no message end", Kind::Other, std::vector<uint8_t>(other.begin(), other.end() - 1), "MessageEnd"},
-        {"bytes after the end", Kind::Other, Appended(other, {0}), "followed by 1 bytes"},
         {"huge string length", Kind::Other,
          OtherWith([](NrbfBytes& b) { b.u8(6).i32(1).u8(0xff).u8(0xff).u8(0xff).u8(0xff).u8(0x07); }),
          "ends inside a string"},
@@ -327,6 +321,43 @@ TEST(SaveCodec, RejectsDamagedInput) {
         SCOPED_TRACE(c.name);
         std::string error = DecodeError(c.kind, c.bytes);
         EXPECT_NE(error.find(c.error), std::string::npos) << "error: \"" << error << "\"";
+    }
+}
+
+// Two things a valid file may hold that our writer never writes: a list
+// member that is the null object, and bytes after the MessageEnd record (a
+// file appended to, or rewritten shorter without being truncated). Both read
+// and are noted for the log instead of costing the player the record.
+TEST(SaveCodec, ReadsANullListAsEmptyAndStopsAtTheMessageEnd) {
+    DecodeNotes notes;
+    auto nullList = DecodeSkins(test::NullSkinsBoughtFixture(), &notes);
+    ASSERT_TRUE(nullList) << nullList.error();
+    EXPECT_EQ(nullList.value(), (SkinSaveInfo{{}, Skins::Deadpool}));
+    EXPECT_EQ(notes.nullLists, std::vector<std::string>{"SkinSaveInfo.SkinsBought"});
+    EXPECT_EQ(notes.trailingBytes, 0u);
+
+    const std::vector<uint8_t> junk = {0, 11, 'x'};
+    const std::vector<uint8_t> secondCopy = EncodeOther({true, 1, 1});
+    for (const std::vector<uint8_t>& tail : {junk, secondCopy}) {
+        SCOPED_TRACE(tail.size());
+        auto withTail = [&](std::vector<uint8_t> bytes) {
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+            return bytes;
+        };
+        notes = {};
+        auto levels = DecodeLevels(withTail(test::DotNetLevelsFixture()), &notes);
+        ASSERT_TRUE(levels) << levels.error();
+        EXPECT_EQ(levels.value(), DecodeLevels(test::DotNetLevelsFixture()).value());
+        EXPECT_EQ(notes.trailingBytes, tail.size());
+        auto other = DecodeOther(withTail(EncodeOther({true, 750, 3})), &notes);
+        ASSERT_TRUE(other) << other.error();
+        EXPECT_EQ(other.value(), (OtherSaveInfo{true, 750, 3}));
+        EXPECT_EQ(notes.trailingBytes, tail.size());
+        auto skins = DecodeSkins(withTail(test::NullSkinsBoughtFixture()), &notes);
+        ASSERT_TRUE(skins) << skins.error();
+        EXPECT_EQ(skins.value().CurrentSkin, Skins::Deadpool);
+        EXPECT_EQ(notes.trailingBytes, tail.size());
+        EXPECT_EQ(notes.nullLists.size(), 1u);
     }
 }
 

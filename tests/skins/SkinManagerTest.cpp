@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "flow/NrbfBytes.h"
 #include "flow/SaveFile.h"
 #include "skins/CharSkinC.h"
 #include "skins/SkinC.h"
@@ -85,6 +86,23 @@ TEST_F(SkinCatalogue, ARecordWithoutDefaultOwnsItAgain) {
     EXPECT_TRUE(log.Contains("does not own Default")) << log.text();
     EXPECT_EQ(skins().skinSaveInfos.SkinsBought, (std::vector<Skins>{Skins::Default, Skins::Deadpool}));
     EXPECT_EQ(skins().GetCurrentSkin(), Skins::Deadpool);
+}
+
+// A record whose list of bought skins is the null object is valid for the
+// format: the list reads as empty, so Default is owned again, and the skin the
+// player wears is kept.
+TEST_F(SkinCatalogue, ANullListOfBoughtSkinsKeepsTheCurrentSkin) {
+    engine.reset();
+    const std::vector<uint8_t> bytes = NullSkinsBoughtFixture();
+    std::ofstream(data.path() / "Skins.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    LogCapture log;
+    Boot();
+    EXPECT_EQ(log.errors(), 0) << log.text();
+    EXPECT_TRUE(log.Contains("Skins.dat\": SkinSaveInfo.SkinsBought is null")) << log.text();
+    EXPECT_EQ(skins().skinSaveInfos.SkinsBought, std::vector<Skins>{Skins::Default});
+    EXPECT_EQ(skins().GetCurrentSkin(), Skins::Deadpool);
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "Skins.dat.damaged"));
 }
 
 // The creative cycle steps through every skin, saves each and dresses the
