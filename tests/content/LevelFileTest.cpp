@@ -129,6 +129,10 @@ TEST(LevelFile, ABrokenFileNamesTheFileThePathAndTheReason) {
                  "{\n  \"DelayedAction\": [{\"Action_\": [{\"do\": \"explode\", \"target\": \"nail\"}]}],\n  "
                  "\"Level"),
          "/DelayedAction/0/Action_/0/target", "is not a explosive"},
+        // The throw of an explosion divides by its radius.
+        {Replace(kLevel, nail,
+                 nail + R"(, {"id": "x", "type": "explosive", "ropePiecesPushExtraRadius": 0})"),
+         "/entities/1/ropePiecesPushExtraRadius", "out of range [0.1, 50]"},
     };
     for (const Broken& c : cases) {
         try {

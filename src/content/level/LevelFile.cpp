@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <utility>
@@ -133,9 +134,11 @@ class Reader {
     const std::string& file() const { return file_; }
 
   private:
+    // The limit as a designer writes it: 0.1, not the double nearest the float 0.1f.
     static std::string Short(float v) {
-        std::string s = json(v).dump();
-        return s;
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+        return text;
     }
     std::string file_;
 };
@@ -773,9 +776,10 @@ class LevelReader {
             for (std::size_t i = 0; i < x.noExplosionOnCollisionWithThese.size(); ++i)
                 Refer(x.noExplosionOnCollisionWithThese[i],
                       o.PathOf("noExplosionOnCollisionWithThese") + "/" + std::to_string(i), K::Entity);
+            // The throw divides by its radius: both radii must be more than nothing.
             x.radius = o.Float("radius", x.radius, 0.1f, 50);
             x.ropePiecesPushExtraRadius =
-                o.Float("ropePiecesPushExtraRadius", x.ropePiecesPushExtraRadius, 0, 50);
+                o.Float("ropePiecesPushExtraRadius", x.ropePiecesPushExtraRadius, 0.1f, 50);
             x.velocityAtNoDistance = o.Float("velocityAtNoDistance", x.velocityAtNoDistance, 0, 1000);
             x.minVelocityAtNoDistancePercent =
                 o.Float("minVelocityAtNoDistancePercent", x.minVelocityAtNoDistancePercent, 0, 10);
