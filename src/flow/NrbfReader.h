@@ -18,13 +18,14 @@ struct ReadLimits {
 };
 
 // Reads one message: the serialization header, records and MessageEnd.
-// Bytes after MessageEnd are not read; Graph::trailingBytes counts them, so a
-// caller can report them (a file that was appended to, or not truncated when
-// it was last rewritten, still holds the whole message). Accepts every record form .NET's BinaryFormatter
-// writes for plain object graphs (the Method* records are refused). References may point forward; they are
-// checked once the whole message is read. Any damage gives an error naming the byte offset and what was
-// expected; the reader never reads outside `bytes` and sizes nothing from a length field before checking it
-// against the bytes left and the limits.
+// Bytes after MessageEnd are not read; Graph::trailingBytes counts them, so
+// a caller can report them (a file that was appended to still holds the
+// whole message). Accepts every record form .NET's BinaryFormatter writes
+// for plain object graphs (the Method* records are refused). References may
+// point forward; they are checked once the whole message is read. Any damage
+// gives an error naming the byte offset and what was expected; the reader
+// never reads outside `bytes` and sizes nothing from a length field before
+// checking it against the bytes left and the limits.
 Result<Graph> Read(std::span<const uint8_t> bytes, const ReadLimits& limits = {});
 
 }  // namespace knot::nrbf
