@@ -238,7 +238,9 @@ UIWinLose* BuildWinScreen() {
     MakeScrim(phase2->transform());
 
     // The card of rewards and what to do next.
-    Image* card = MakePanel(phase2->transform(), "Card", {900, 1160}, {0, -150});
+    // The card, the ribbon over it and its stars fit the reference height
+    // below the HUD's rope counter; the canvas is never shorter than that.
+    Image* card = MakePanel(phase2->transform(), "Card", {880, 1160}, {0, -190});
     Transform& c = card->transform();
     MakeText(c, "Rewards", "REWARDS", TypeSize::Small, Palette::InkSoft, {0.5f, 1}, {0, -150}, {600, 60},
              TextAnchor::MiddleCenter, FontStyle::Bold);
@@ -293,7 +295,7 @@ UIWinLose* BuildWinScreen() {
     page->shopalarm = &MakeAlarmMark(*shop.rect)->gameObject();
 
     // The title ribbon and the stars stand over both phases.
-    Ribbon ribbon = MakeRibbon(root, {0, 470});
+    Ribbon ribbon = MakeRibbon(root, {0, 430});
     page->levelCompletetext = ribbon.title;
 
     // Confetti comes from the bottom corners, aimed in across the screen.
