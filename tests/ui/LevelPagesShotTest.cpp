@@ -199,7 +199,8 @@ TEST_F(LevelPagesShot, WinScreenFitsEveryPortraitShape) {
                                Shape{"9x20", 540, 1200}, Shape{"9x21", 540, 1260}}) {
         SCOPED_TRACE(shape.name);
         Screen::Set(shape.width * scale, shape.height * scale);
-        Bitmap shot = Shot(render, std::string("win-") + shape.name + ".png", false);
+        // The tallest phone shape is kept for the docs, beside the 9:16 one above.
+        Shot(render, std::string("win-") + shape.name + ".png", std::string(shape.name) == "9x20");
         const Rect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
         std::vector<std::pair<std::string, Rect>> pieces{{"ribbon", ScreenBox(*ribbon)},
                                                          {"card", ScreenBox(*card)}};

@@ -138,14 +138,16 @@ UIPage* BuildRateRequest(UIWinLose& screen) {
     page->onPhysicalBackButtonPressed.AddListener(close);
     Transform& root = page->transform();
     MakeScrim(root);
-    Image* panel = MakePanel(root, "Panel", {880, 820});
+    // Laid out from the top, the pieces evenly apart: no empty band above the buttons.
+    Image* panel = MakePanel(root, "Panel", {880, 780});
     Transform& p = panel->transform();
     MakeTitle(p, "Enjoying it?");
-    MakeText(p, "Ask", "How many stars would you give us?", TypeSize::Body, Palette::InkSoft, {0.5f, 1},
-             {0, -230}, {760, 120});
+    Text* ask = MakeText(p, "Ask", "How many stars would you give us?", TypeSize::Body, Palette::InkSoft,
+                         {0.5f, 1}, {0, -262}, {760, 130});
+    ask->balanceLines = true;
 
     // The slider's box is the row of stars; a press or drag picks the star under it.
-    auto* row = MakeBox(p, "Stars", {0.5f, 0.5f}, {0, 30}, {680, 140});
+    auto* row = MakeBox(p, "Stars", {0.5f, 1}, {0, -440}, {680, 140});
     AddImage(*row, {0, 0, 0, 0})->raycastTarget = true;
     auto* fillArea = MakeFill(row->transform(), "FillArea");
     auto* fill = MakeBox(fillArea->transform(), "Fill", {0, 0}, {0, 0}, {0, 0});
