@@ -182,9 +182,10 @@ TEST_F(LevelPagesShot, WinScreenFitsEveryPortraitShape) {
     Seconds(0.6);
     gm().Win(level()->MoneyReward, level()->TipReward__);
     ASSERT_LT(FramesUntil([&] { return Active(win().winPhase2); }), 300);
-    Seconds(2.2);
-    if (UIShop::Instance && UIShop::Instance->IsShowen()) UIShop::Instance->ShowHide(false);
-    Seconds(0.4);
+    // The shop opens over the rewards by itself once; then the counters reach the rewards.
+    ASSERT_LT(FramesUntil([&] { return UIShop::Instance && UIShop::Instance->IsShowen(); }), 600);
+    UIShop::Instance->ShowHide(false);
+    Seconds(3);
 
     Transform* ribbon = win().transform().Find("Ribbon");
     Transform* card = win().transform().Find("Phase2/Card");

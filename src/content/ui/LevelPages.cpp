@@ -201,7 +201,8 @@ UITip* BuildTipsPage() {
                  {130, 100}, TextAnchor::MiddleCenter, FontStyle::Bold);
 
     MakeText(p, "About", "A tip shows the ropes that solve this level, and it stays yours for good.",
-             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -45}, {740, 190}, TextAnchor::MiddleCenter);
+             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -22}, {740, 170}, TextAnchor::MiddleCenter)
+        ->balanceLines = true;
 
     auto use = MakeIconLabelButton(p, "Use", Icon::Tip, "USE A TIP", {0.5f, 0}, {0, 340}, {660, 170},
                                    Palette::Purple, [self] {
