@@ -173,10 +173,17 @@ void UIGameHud::SetButtonColors(Color c) {
     // The weather hands over shifted sky colours; a face shows at most full strength.
     c = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
          std::clamp(c.a, 0.0f, 1.0f)};
-    for (const Ref<Image>& im : {backButtonImage, resetButtonImage, tipButtonImage})
-        if (Image* i = im.get()) i->color = c;
     // A pale face (a snowy sky, lifted further for the white skin) would swallow white glyphs.
     const float lightness = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    // A dark one (the hell weather's) sits on a sky as dark, where the ink
+    // outline vanishes: a rim in a light shade of the face marks the button.
+    const Color rim = Color::Lerp(c, Color::White(), 0.75f);
+    for (const Ref<Image>& im : {backButtonImage, resetButtonImage, tipButtonImage})
+        if (Image* i = im.get()) {
+            if (!layoutOutline_) layoutOutline_ = i->sprite.outlineColor;
+            i->color = c;
+            i->sprite.outlineColor = lightness < 0.35f ? Color{rim.r, rim.g, rim.b, 1} : *layoutOutline_;
+        }
     const Color glyph = lightness > 0.6f ? Color{c.r * 0.35f, c.g * 0.35f, c.b * 0.35f} : Color::White();
     for (const Ref<Image>& im : buttonIcons)
         if (Image* i = im.get()) i->color = {glyph.r, glyph.g, glyph.b, i->color.a};

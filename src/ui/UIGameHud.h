@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ class UIGameHud : public UIPage {
     Sequence hideit();
 
     SequenceHandle hideCo_;
+    // The faces' outline as the layout drew it, for the skies that keep it.
+    std::optional<Color> layoutOutline_;
 };
 
 }  // namespace knot

@@ -9,7 +9,11 @@ namespace knot {
 void UIGlobal::Awake() {
     UIPage::Awake();
     Instance = this;
-    if (Text* t = versiontext.get()) t->text = "ver   " + Application::version();
+    if (Text* t = versiontext.get()) t->text = VersionText();
+}
+
+std::string UIGlobal::VersionText() {
+    return "ver   " + Application::version();
 }
 
 void UIGlobal::SetMoneyBar(int amount, bool lerp) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Object.h"
 #include "ui/UIPage.h"
 
@@ -18,6 +20,8 @@ class UIGlobal : public UIPage {
     Ref<UIPage> messageNotEnoughMoney;
 
     void Awake() override;
+    // What `versiontext` says; the layout sizes the text's backing to it.
+    static std::string VersionText();
     // Shows `amount`, counting to it over two seconds when `lerp`.
     virtual void SetMoneyBar(int amount, bool lerp);
     void ShowmessageNotEnoughMoney();

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "content/ui/Tutorials.h"
+#include "content/ui/UiStyle.h"
 #include "engine/gui/Image.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/render/ParticleSystem.h"
@@ -147,13 +148,20 @@ TEST_F(Hud, CountsTheRopesLeftAndTintsItsButtons) {
     }
 
     // The glyphs stay white on a mid face and turn deep once the face is too
-    // pale for them, as snow makes it, and the white skin on top of snow.
+    // pale for them, as snow makes it, and the white skin on top of snow. On
+    // the hell weather's dark face the ink outline gives way to a light rim,
+    // and comes back on the next sky.
     ASSERT_FALSE(hud().buttonIcons.empty());
     auto lightness = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const Color ink = ui::Palette::Ink;  // the outline the layout draws
     const Color snow{0.72f, 0.83f, 0.98f, 1};
-    for (auto [skin, sky, white] :
-         {std::tuple{Skins::Default, tint, true}, std::tuple{Skins::Default, snow, false},
-          std::tuple{Skins::WhiteCharacter, snow, false}}) {
+    const Color hell{0.28f, 0.2f, 0.22f, 1};
+    const Color sunny{0.23f, 0.54f, 0.83f, 1};
+    for (auto [skin, sky, white, rim] :
+         {std::tuple{Skins::Default, sunny, true, false}, std::tuple{Skins::Default, snow, false, false},
+          std::tuple{Skins::WhiteCharacter, snow, false, false}, std::tuple{Skins::Default, hell, true, true},
+          std::tuple{Skins::WhiteCharacter, hell, false, false}, std::tuple{Skins::Default, tint, true, true},
+          std::tuple{Skins::Default, sunny, true, false}}) {
         SkinManager::Instance->SetCurrentSkinAndUse(skin);
         hud().SetButtonColors(sky);
         const float face = lightness(hud().tipButtonImage->color);
@@ -162,6 +170,11 @@ TEST_F(Hud, CountsTheRopesLeftAndTintsItsButtons) {
                 EXPECT_EQ(glyph->color, Color::White()) << ToString(skin);
             else
                 EXPECT_GT(face, 2.5f * lightness(glyph->color)) << ToString(skin);
+        for (const Ref<Image>& button : {hud().backButtonImage, hud().resetButtonImage, hud().tipButtonImage})
+            if (rim)
+                EXPECT_GT(lightness(button->sprite.outlineColor), 2.5f * face) << ToString(skin);
+            else
+                EXPECT_EQ(button->sprite.outlineColor, ink) << ToString(skin);
     }
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "characters/CharacterC.h"
 #include "characters/CharacterTemplates.h"
 #include "content/ui/Tutorials.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/LineRenderer.h"
@@ -129,10 +134,97 @@ TEST_F(LevelPagesShot, HudTipsAndWinScreen) {
     Shot(render, "win-shop.png", false);
     UIShop::Instance->ShowHide(false);
     Bitmap winShot = Shot(render, "win-phase2.png");
-    Color32 card = AtCanvas(winShot, {540 + 380, 960 - 150});
+    Color32 card = AtCanvas(winShot, {540 + 380, 960 - 190});
     EXPECT_GT(card.r, 220) << "the cream card of rewards";
-    Color32 next = AtCanvas(winShot, {800, 960 - 150 - 250 + 10});
+    Color32 next = AtCanvas(winShot, {800, 960 - 190 - 250 + 10});
     EXPECT_GT(next.g, next.r + 60) << "the green next button";
+}
+
+// A box's extent on the screen, in pixels (y up), rotation included.
+Rect ScreenBox(const Transform& t) {
+    Vec3 c[4];
+    t.gameObject().GetComponent<RectTransform>()->GetWorldCorners(c);
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vec3& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.xMax() <= outer.xMax() &&
+           inner.yMax() <= outer.yMax();
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+std::string Describe(const Rect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") to (" + std::to_string(r.xMax()) +
+           ", " + std::to_string(r.yMax()) + ")";
+}
+
+// The win screen's ribbon, its swallow tails and its stars stay on the
+// screen and clear of the HUD's rope counter and caption, on every portrait
+// shape from 3:4 to 9:21; the card stays on it too.
+TEST_F(LevelPagesShot, WinScreenFitsEveryPortraitShape) {
+    BootAt(5);
+    Screen::Set(540 * scale, 960 * scale);
+    HideMainSceneSamples();
+    auto& render = engine->AddSystem(std::make_unique<RenderSystem>());
+    render.drawEveryFrame = false;
+    UntilPlaying();
+    level()->PlayingInNormalTime();
+    Seconds(0.6);
+    gm().Win(level()->MoneyReward, level()->TipReward__);
+    ASSERT_LT(FramesUntil([&] { return Active(win().winPhase2); }), 300);
+    // The shop opens over the rewards by itself once; then the counters reach the rewards.
+    ASSERT_LT(FramesUntil([&] { return UIShop::Instance && UIShop::Instance->IsShowen(); }), 600);
+    UIShop::Instance->ShowHide(false);
+    Seconds(3);
+
+    Transform* ribbon = win().transform().Find("Ribbon");
+    Transform* card = win().transform().Find("Phase2/Card");
+    Transform* caption = hud().transform().Find("GameHudStuff/RopesCaptionTab");
+    Transform* counter = hud().transform().Find("GameHudStuff/RopeCounter");
+    ASSERT_TRUE(ribbon && card && caption && counter);
+    struct Shape {
+        const char* name;
+        int width, height;  // at half the pixels of a phone of that shape
+    };
+    for (const Shape& shape : {Shape{"3x4", 540, 720}, Shape{"9x16", 540, 960}, Shape{"9x18", 540, 1080},
+                               Shape{"9x20", 540, 1200}, Shape{"9x21", 540, 1260}}) {
+        SCOPED_TRACE(shape.name);
+        Screen::Set(shape.width * scale, shape.height * scale);
+        // The tallest phone shape is kept for the docs, beside the 9:16 one above.
+        Shot(render, std::string("win-") + shape.name + ".png", std::string(shape.name) == "9x20");
+        const Rect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+        std::vector<std::pair<std::string, Rect>> pieces{{"ribbon", ScreenBox(*ribbon)},
+                                                         {"card", ScreenBox(*card)}};
+        int stars = 0;
+        for (Transform* child : ribbon->children()) {
+            const std::string& name = child->gameObject().name;
+            if (name == "Star") ++stars;
+            if (name == "Star" || name == "LeftEnd" || name == "RightEnd")
+                pieces.emplace_back(name, ScreenBox(*child));
+        }
+        EXPECT_EQ(stars, 3);
+        const Rect hudPieces[] = {ScreenBox(*caption), ScreenBox(*counter)};
+        for (const auto& [name, box] : pieces) {
+            EXPECT_TRUE(Inside(box, screen)) << name << " " << Describe(box) << " leaves the screen";
+            for (const Rect& h : hudPieces)
+                EXPECT_FALSE(Overlap(box, h))
+                    << name << " " << Describe(box) << " covers the HUD at " << Describe(h);
+        }
+    }
+    Screen::Set(540 * scale, 960 * scale);
+    win().uiRateMePage->ShowHide(true);
+    Seconds(0.3);
+    Shot(render, "rate-request.png", false);
 }
 
 // The tutorial pieces over the same level: the hand on its way between two

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/gui/Text.h"
 #include "ui/MenuFixture.h"
 #include "ui/UIGameUpdate.h"
+#include "ui/UIGlobal.h"
 #include "ui/UISettings.h"
 
 namespace knot {
@@ -24,7 +26,20 @@ std::vector<LevelSaveInfo> Progress(int finished, int open) {
 
 TEST_F(MenuShots, MainMenu) {
     BootToMenu(Progress(11, 1));
-    Shot("main-menu");
+    Bitmap shot = Shot("main-menu");
+    // The version text stands on a dark tab, not straight on the white clouds.
+    ASSERT_TRUE(UIGlobal::Instance && UIGlobal::Instance->versiontext);
+    Transform* tab = UIGlobal::Instance->transform().Find("VersionTab");
+    ASSERT_TRUE(tab);
+    Vec3 c[4];
+    tab->gameObject().GetComponent<RectTransform>()->GetWorldCorners(c);
+    Vec3 t[4];
+    UIGlobal::Instance->versiontext->rectTransform()->GetWorldCorners(t);
+    const float textWidth = UIGlobal::Instance->versiontext->PreferredSize().x * tab->lossyScale().x;
+    EXPECT_LT(c[0].x, (t[0].x + t[2].x - textWidth) / 2) << "the tab reaches past the text's left end";
+    EXPECT_GT(c[2].x, (t[0].x + t[2].x + textWidth) / 2) << "and past its right end";
+    Color32 under = shot.AtScreen({c[0].x + 6, (c[0].y + c[2].y) / 2});
+    EXPECT_LT(under.r + under.g + under.b, 3 * 160) << "dark enough for white type";
 }
 
 TEST_F(MenuShots, LevelList) {

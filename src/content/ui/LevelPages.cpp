@@ -201,7 +201,8 @@ UITip* BuildTipsPage() {
                  {130, 100}, TextAnchor::MiddleCenter, FontStyle::Bold);
 
     MakeText(p, "About", "A tip shows the ropes that solve this level, and it stays yours for good.",
-             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -45}, {740, 190}, TextAnchor::MiddleCenter);
+             TypeSize::Body, Palette::InkSoft, {0.5f, 0.5f}, {0, -22}, {740, 170}, TextAnchor::MiddleCenter)
+        ->balanceLines = true;
 
     auto use = MakeIconLabelButton(p, "Use", Icon::Tip, "USE A TIP", {0.5f, 0}, {0, 340}, {660, 170},
                                    Palette::Purple, [self] {
@@ -238,7 +239,9 @@ UIWinLose* BuildWinScreen() {
     MakeScrim(phase2->transform());
 
     // The card of rewards and what to do next.
-    Image* card = MakePanel(phase2->transform(), "Card", {900, 1160}, {0, -150});
+    // The card, the ribbon over it and its stars fit the reference height
+    // below the HUD's rope counter; the canvas is never shorter than that.
+    Image* card = MakePanel(phase2->transform(), "Card", {880, 1160}, {0, -190});
     Transform& c = card->transform();
     MakeText(c, "Rewards", "REWARDS", TypeSize::Small, Palette::InkSoft, {0.5f, 1}, {0, -150}, {600, 60},
              TextAnchor::MiddleCenter, FontStyle::Bold);
@@ -293,7 +296,7 @@ UIWinLose* BuildWinScreen() {
     page->shopalarm = &MakeAlarmMark(*shop.rect)->gameObject();
 
     // The title ribbon and the stars stand over both phases.
-    Ribbon ribbon = MakeRibbon(root, {0, 470});
+    Ribbon ribbon = MakeRibbon(root, {0, 430});
     page->levelCompletetext = ribbon.title;
 
     // Confetti comes from the bottom corners, aimed in across the screen.

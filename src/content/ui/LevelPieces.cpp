@@ -92,12 +92,14 @@ RectTransform* MakeAlarmMark(RectTransform& button) {
 
 Ribbon MakeRibbon(Transform& parent, Vec2 position) {
     Ribbon r;
-    r.rect = MakeBox(parent, "Ribbon", {0.5f, 0.5f}, position, {980, 190});
+    // Tails and stars included it spans 1050 x 330 units: inside the reference
+    // width, which the page's canvas never goes below.
+    r.rect = MakeBox(parent, "Ribbon", {0.5f, 0.5f}, position, {920, 190});
     Transform& t = r.rect->transform();
     // Swallow-tailed ends behind the band.
     for (float side : {-1.0f, 1.0f}) {
         auto* end =
-            MakeBox(t, side < 0 ? "LeftEnd" : "RightEnd", {0.5f, 0.5f}, {side * 505, -45}, {120, 140});
+            MakeBox(t, side < 0 ? "LeftEnd" : "RightEnd", {0.5f, 0.5f}, {side * 475, -45}, {100, 130});
         // The notch points inwards from the outer edge.
         std::vector<Vec2> tail =
             side < 0
@@ -111,10 +113,10 @@ Ribbon MakeRibbon(Transform& parent, Vec2 position) {
     Image* b = AddImage(*band, Palette::Gold);
     b->sprite = RoundedSprite(30, Metrics::Outline, Palette::Ink);
     b->raycastTarget = false;
-    r.title = MakeText(t, "Title", "", TypeSize::Heading, Palette::Ink, {0.5f, 0.5f}, {0, 0}, {940, 150},
+    r.title = MakeText(t, "Title", "", TypeSize::Heading, Palette::Ink, {0.5f, 0.5f}, {0, 0}, {880, 150},
                        TextAnchor::MiddleCenter, FontStyle::Bold);
-    const float sizes[] = {130, 180, 130};
-    const Vec2 places[] = {{-190, 120}, {0, 150}, {190, 120}};
+    const float sizes[] = {120, 170, 120};
+    const Vec2 places[] = {{-180, 110}, {0, 130}, {180, 110}};
     for (int i = 0; i < 3; ++i) {
         auto* star = MakeBox(t, "Star", {0.5f, 0.5f}, places[i], {sizes[i], sizes[i]});
         star->transform().SetLocalRotationZ(i == 0 ? 12.0f : i == 2 ? -12.0f : 0.0f);
@@ -136,14 +138,16 @@ UIPage* BuildRateRequest(UIWinLose& screen) {
     page->onPhysicalBackButtonPressed.AddListener(close);
     Transform& root = page->transform();
     MakeScrim(root);
-    Image* panel = MakePanel(root, "Panel", {880, 820});
+    // Laid out from the top, the pieces evenly apart: no empty band above the buttons.
+    Image* panel = MakePanel(root, "Panel", {880, 780});
     Transform& p = panel->transform();
     MakeTitle(p, "Enjoying it?");
-    MakeText(p, "Ask", "How many stars would you give us?", TypeSize::Body, Palette::InkSoft, {0.5f, 1},
-             {0, -230}, {760, 120});
+    Text* ask = MakeText(p, "Ask", "How many stars would you give us?", TypeSize::Body, Palette::InkSoft,
+                         {0.5f, 1}, {0, -262}, {760, 130});
+    ask->balanceLines = true;
 
     // The slider's box is the row of stars; a press or drag picks the star under it.
-    auto* row = MakeBox(p, "Stars", {0.5f, 0.5f}, {0, 30}, {680, 140});
+    auto* row = MakeBox(p, "Stars", {0.5f, 1}, {0, -440}, {680, 140});
     AddImage(*row, {0, 0, 0, 0})->raycastTarget = true;
     auto* fillArea = MakeFill(row->transform(), "FillArea");
     auto* fill = MakeBox(fillArea->transform(), "Fill", {0, 0}, {0, 0}, {0, 0});

@@ -31,6 +31,8 @@ using namespace ui;
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1};
 constexpr Vec2 kBottom{0.5f, 0};
+// The top bar's see-through night blue, under what stands on the drifting clouds.
+constexpr Color kBarTab{0.08f, 0.10f, 0.22f, 0.55f};
 
 // Every page with its back key wired to closing it.
 template <class T = UIPage>
@@ -69,7 +71,7 @@ UIPage* MessagePage(const std::string& name, const std::string& title, const std
 UIGlobal* TopBar(UIPage* notEnoughMoney) {
     auto* bar = MakePage<UIGlobal>("uiGlobal", Order::TopBar, 0.15f);
     auto* pill = MakeBox(bar->transform(), "Coins", {1, 1}, {-40 - 150, -Metrics::SafeTop - 55}, {300, 110});
-    AddImage(*pill, {0.08f, 0.10f, 0.22f, 0.55f}, 55)->raycastTarget = false;
+    AddImage(*pill, kBarTab, 55)->raycastTarget = false;
     MakeCoin(pill->transform(), "Coin", {0, 0.5f}, {55, 0}, 96);
     Text* count = MakeText(pill->transform(), "Count", "0", 60, Palette::White, {1, 0.5f}, {-30 - 110, 0},
                            {220, 90}, TextAnchor::MiddleRight, FontStyle::Bold);
@@ -78,8 +80,14 @@ UIGlobal* TopBar(UIPage* notEnoughMoney) {
     counter->onlyPlaySoundInLevel = true;
     bar->moneyTopBarText = counter;
     // In the strip between the corner buttons, clear of the lists and the banner.
-    bar->versiontext = MakeText(bar->transform(), "Version", "", TypeSize::Small, {1, 1, 1, 0.8f}, kTop,
-                                {-40, -Metrics::SafeTop - 55}, {380, 50}, TextAnchor::MiddleCenter);
+    // The clouds drift under it, white on white: a tab like the coin pill's
+    // keeps it readable, sized to the text it will hold.
+    const Vec2 at{-40, -Metrics::SafeTop - 55};
+    auto* tab = MakeBox(bar->transform(), "VersionTab", kTop, at, {300, 56});
+    AddImage(*tab, kBarTab, 28)->raycastTarget = false;
+    bar->versiontext = MakeText(bar->transform(), "Version", UIGlobal::VersionText(), TypeSize::Small,
+                                Palette::White, kTop, at, {380, 50}, TextAnchor::MiddleCenter);
+    if (const float w = bar->versiontext->PreferredSize().x; w > 0) tab->sizeDelta.x = w + 44;
     bar->messageNotEnoughMoney = notEnoughMoney;
     return bar;
 }

@@ -29,50 +29,81 @@ TextStyle::Layout TextStyle::LayOut(Font& font, int pixelSize, Vec2 box) const {
         return (g ? g->advance : 0) + k;
     };
 
-    // Break into lines of code-point ranges.
+    // Break into lines of code-point ranges, greedily at `wrapWidth` pixels.
     struct Line {
         std::size_t begin, end;
         int width;
     };
-    std::vector<Line> lines;
-    std::size_t i = 0;
-    while (i <= cps.size()) {
-        std::size_t nl = cps.find(U'\n', i);
-        std::size_t paraEnd = nl == std::u32string::npos ? cps.size() : nl;
-        // Greedy wrap inside the paragraph.
-        std::size_t lineBegin = i;
-        int width = 0;
-        std::size_t lastBreak = std::u32string::npos;
-        int widthAtBreak = 0;
-        char32_t prev = 0;
-        for (std::size_t k = i; k < paraEnd; ++k) {
-            char32_t cp = cps[k];
-            if (cp == U'\r') continue;
-            int adv = advanceOf(prev, cp);
-            if (wrap && cp != U' ' && width + adv > box.x && k > lineBegin) {
-                if (lastBreak != std::u32string::npos) {
-                    lines.push_back({lineBegin, lastBreak, widthAtBreak});
-                    k = lastBreak;  // resumes after the space
-                } else {
-                    lines.push_back({lineBegin, k, width});
-                    --k;  // this code point starts the next line
+    auto breakLines = [&](float wrapWidth) {
+        std::vector<Line> lines;
+        std::size_t i = 0;
+        while (i <= cps.size()) {
+            std::size_t nl = cps.find(U'\n', i);
+            std::size_t paraEnd = nl == std::u32string::npos ? cps.size() : nl;
+            std::size_t lineBegin = i;
+            int width = 0;
+            std::size_t lastBreak = std::u32string::npos;
+            int widthAtBreak = 0;
+            char32_t prev = 0;
+            for (std::size_t k = i; k < paraEnd; ++k) {
+                char32_t cp = cps[k];
+                if (cp == U'\r') continue;
+                int adv = advanceOf(prev, cp);
+                if (wrap && cp != U' ' && width + adv > wrapWidth && k > lineBegin) {
+                    if (lastBreak != std::u32string::npos) {
+                        lines.push_back({lineBegin, lastBreak, widthAtBreak});
+                        k = lastBreak;  // resumes after the space
+                    } else {
+                        lines.push_back({lineBegin, k, width});
+                        --k;  // this code point starts the next line
+                    }
+                    lineBegin = k + 1;
+                    width = 0;
+                    prev = 0;
+                    lastBreak = std::u32string::npos;
+                    continue;
                 }
-                lineBegin = k + 1;
-                width = 0;
+                if (cp == U' ') {
+                    lastBreak = k;
+                    widthAtBreak = width;
+                }
+                width += adv;
+                prev = cp;
+            }
+            lines.push_back({lineBegin, paraEnd, width});
+            if (nl == std::u32string::npos) break;
+            i = nl + 1;
+        }
+        return lines;
+    };
+    std::vector<Line> lines = breakLines(box.x);
+    if (wrap && balanceLines && lines.size() > 1) {
+        // Fewer lines never come from a narrower wrap, so the narrowest wrap
+        // that keeps the count is found by halving. It stays no narrower than
+        // the widest word, so that no word is cut that the box kept whole.
+        int widestWord = 0, word = 0;
+        char32_t prev = 0;
+        for (char32_t cp : cps) {
+            if (cp == U' ' || cp == U'\n') {
+                word = 0;
                 prev = 0;
-                lastBreak = std::u32string::npos;
                 continue;
             }
-            if (cp == U' ') {
-                lastBreak = k;
-                widthAtBreak = width;
-            }
-            width += adv;
+            word += advanceOf(prev, cp);
             prev = cp;
+            widestWord = std::max(widestWord, word);
         }
-        lines.push_back({lineBegin, paraEnd, width});
-        if (nl == std::u32string::npos) break;
-        i = nl + 1;
+        int lo = widestWord, hi = static_cast<int>(std::ceil(box.x));
+        if (lo < hi) {
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (breakLines(static_cast<float>(mid)).size() <= lines.size())
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            lines = breakLines(static_cast<float>(hi));
+        }
     }
     // Trailing spaces do not count towards alignment.
     for (Line& l : lines) {

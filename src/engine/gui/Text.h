@@ -25,6 +25,10 @@ struct TextStyle {
     Overflow horizontalOverflow = Overflow::Wrap;
     VerticalOverflow verticalOverflow = VerticalOverflow::Overflow;
     float lineSpacing = 1;
+    // When wrapping, evens out the lines: the narrowest wrap that needs no
+    // more lines than the box's width does, so a short sentence breaks into
+    // two halves instead of a full line and one stray word.
+    bool balanceLines = false;
 
     // One laid-out glyph, in pixels of the given size from the box's
     // top-left corner, y down.

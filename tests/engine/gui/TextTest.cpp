@@ -73,6 +73,27 @@ TEST_F(TextLayoutTest, WrapsAtSpacesInsideLongWordsAndAtNewlines) {
     }
 }
 
+TEST_F(TextLayoutTest, BalancedLinesShareASentenceInsteadOfLeavingOneWordAlone) {
+    const std::string ask = "How many stars would you give us?";
+    const int full = Lay(ask, {0, 0}).width;
+    const Vec2 box{full - 10.0f, 0};  // the greedy wrap leaves "us?" on a line of its own
+    Text::Layout greedy = Lay(ask, box);
+    ASSERT_EQ(greedy.lines, 2);
+    text.balanceLines = true;
+    Text::Layout even = Lay(ask, box);
+    EXPECT_EQ(even.lines, 2);
+    EXPECT_LT(even.width, full * 0.62f) << "each line holds about half the sentence";
+    for (const Text::Placed& p : even.glyphs)
+        EXPECT_LE(p.x + p.glyph->width, static_cast<int>(box.x) + 2);
+    // Balancing cuts no word the box kept whole and never adds a line.
+    EXPECT_EQ(Lay("Supercalifragilistic", {120, 0}).lines, 3);
+    EXPECT_EQ(Lay("one two three four", {1000, 0}).width, Lay("one two three four", {0, 0}).width);
+    const int longWord = Lay("Supercalifragilistic", {0, 0}).width;
+    Text::Layout mixed = Lay("Supercalifragilistic ab", {longWord + 5.0f, 0});
+    EXPECT_EQ(mixed.lines, 2);
+    EXPECT_EQ(mixed.width, longWord) << "the long word stays whole on its line";
+}
+
 TEST_F(TextLayoutTest, AlignmentPutsTheInkAtTheBoxsEdgesOrCentre) {
     const Vec2 box{400, 200};
     struct Case {
