@@ -221,7 +221,10 @@ class Shooter {
 };
 
 bool FramesLeft(const knot::Engine& engine, const Options& o) {
-    return !g_stop && !engine.quitRequested() && (!o.frames || engine.frames() < *o.frames);
+    // Frames under a full-screen advert are not game frames, but an advert
+    // that never closes must not hold a run up forever either.
+    return !g_stop && !engine.quitRequested() &&
+           (!o.frames || (engine.frames() < *o.frames && engine.suspendedFrames() < *o.frames));
 }
 
 int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {

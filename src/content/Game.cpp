@@ -40,6 +40,7 @@ nlohmann::json BuildRunReport(const Engine& engine) {
     RopeManager* ropes = level ? level->CurrentRopeManager.get() : nullptr;
     return {
         {"frames", engine.frames()},
+        {"suspendedFrames", engine.suspendedFrames()},
         {"scenes", scenes},
         {"activeScene", active ? active->name() : ""},
         {"timeScale", Time::timeScale},
