@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "  --frames N      stop after N frames\n"
     "  --seed N        seed the random source, for a repeatable run\n"
     "  --dev           developer mode: the developer keys and editor-only aids\n"
+    "  --creative      the creative version: launch coins and tips, the HUD's toggles, every level open\n"
     "  --report        print a JSON summary of the run on stdout at exit\n"
     "  --screenshot F  write the last frame to the PNG file F (drawn in software, headless too)\n"
     "  --shot-at N     with --screenshot: write frame N instead of the last\n"
@@ -95,6 +96,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.engine.headless = true;
         } else if (a == "--dev") {
             o.engine.dev = true;
+        } else if (a == "--creative") {
+            o.game.creative = true;
         } else if (a == "--report") {
             o.report = true;
         } else if (a == "--data-dir") {
@@ -218,7 +221,10 @@ class Shooter {
 };
 
 bool FramesLeft(const knot::Engine& engine, const Options& o) {
-    return !g_stop && !engine.quitRequested() && (!o.frames || engine.frames() < *o.frames);
+    // Frames under a full-screen advert are not game frames, but an advert
+    // that never closes must not hold a run up forever either.
+    return !g_stop && !engine.quitRequested() &&
+           (!o.frames || (engine.frames() < *o.frames && engine.suspendedFrames() < *o.frames));
 }
 
 int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {

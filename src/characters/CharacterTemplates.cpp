@@ -476,8 +476,15 @@ CharacterC* Builder::Build() {
         Severable(shin, {0, 0.17f});
     }
     if (bad()) {
-        // A devil's tail from the back of the pelvis.
-        GameObject* tail = GameObject::Create("Tail", &pelvis.go->transform());
+        // A devil's tail from the back of the pelvis. It keeps to the line of
+        // the spine, chest to pelvis, rather than to the pelvis alone; the
+        // look is turned a quarter so that it stands out behind when upright.
+        GameObject* tailRoot = GameObject::Create("Tail", &pelvis.go->transform());
+        auto* aim = tailRoot->AddComponent<TailDirection>();
+        aim->jointA = &chest.go->transform();
+        aim->jointB = &pelvis.go->transform();
+        GameObject* tail = GameObject::Create("TailLook", &tailRoot->transform());
+        tail->transform().SetLocalRotationZ(90);
         std::vector<Vec2> t{{0, 0.03f},     {0.18f, -0.04f}, {0.33f, 0.05f}, {0.4f, 0.22f},
                             {0.36f, 0.24f}, {0.29f, 0.1f},   {0.17f, 0.03f}, {0, 0.09f}};
         Picture(tail->transform(), "Look", Sprite::Polygon(t), pal_.skin, kPelvisOrder - 2, {0.1f, -0.06f});

@@ -10,12 +10,13 @@
 #include "flow/FlowTypes.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "rope/RopeManager.h"
 
 namespace knot {
 
 BuildScene MainSceneEntry(const GameOptions& options) {
     return {"content/scenes/MainScene.json", [options](Scene& scene) {
-                BuildMainScene(scene);
+                BuildMainSceneWith(scene, {.creativeVersion = options.creative});
                 AddDevDirector(options);
                 AddAutoplay(options);
             }};
@@ -34,8 +35,12 @@ nlohmann::json BuildRunReport(const Engine& engine) {
     for (int i = 0; i < sm.sceneCount(); ++i)
         scenes.push_back(sm.GetSceneAt(i)->name());
     Scene* active = sm.GetActiveScene();
+    GameManager* gm = GameManager::Instance.get();
+    LevelManager* level = LevelManager::Instance.get();
+    RopeManager* ropes = level ? level->CurrentRopeManager.get() : nullptr;
     return {
         {"frames", engine.frames()},
+        {"suspendedFrames", engine.suspendedFrames()},
         {"scenes", scenes},
         {"activeScene", active ? active->name() : ""},
         {"timeScale", Time::timeScale},
@@ -45,6 +50,9 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"gameState", GameManager::Instance ? ToString(GameManager::Instance->gameState) : ""},
         {"levelState", LevelManager::Instance ? ToString(LevelManager::Instance->levelstate) : ""},
         {"currentLevelSceneName", GameManager::currentLevelSceneName},
+        {"ropeCount", ropes ? nlohmann::json(ropes->RopeCount) : nlohmann::json()},
+        {"money", gm ? nlohmann::json(gm->GetCurrentMoney()) : nlohmann::json()},
+        {"tips", gm ? nlohmann::json(gm->GetTipCount()) : nlohmann::json()},
     };
 }
 

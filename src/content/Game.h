@@ -29,6 +29,7 @@ struct GameOptions {
     AutoplayMode autoplay = AutoplayMode::None;  // --autoplay MODE
     std::optional<Skins> skin;                   // --skin NAME: wear it for this run, without saving it
     bool shop = false;                           // --shop: open the skin shop once started
+    bool creative = false;                       // --creative: run as the creative version
 };
 
 // The main scene's entry of the build list, with the developer aids that the

@@ -6,12 +6,17 @@
 #include "content/level/BuildList.h"
 #include "content/ui/MenuPages.h"
 #include "content/ui/ShopPage.h"
+#include "content/ui/UiStyle.h"
 
 #include "audio/SoundObj.h"
 #include "characters/CharacterTemplates.h"
 #include "engine/core/GameObject.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/CanvasScaler.h"
 #include "engine/gui/EventSystem.h"
+#include "engine/gui/Text.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
@@ -27,11 +32,44 @@
 #include "skins/UIShop.h"
 #include "ui/UILevelButtonManager.h"
 #include "ui/UIMainMenuManager.h"
+#include "util/Diagnostics.h"
 #include "util/Utility.h"
 
 namespace knot {
 
-void BuildMainScene(Scene&) {
+namespace {
+
+// The frame-rate readout and the pointer marker: aids for the editor (and the
+// creative version), gone by their own rules everywhere else.
+void BuildDiagnostics(GameManager& gm) {
+    auto* canvasObject = GameObject::Create("DiagnosticsCanvas");
+    canvasObject->AddComponent<RectTransform>();
+    canvasObject->AddComponent<CanvasScaler>()->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    canvasObject->AddComponent<Canvas>()->sortingOrder = 900;
+    Text* fps =
+        ui::MakeText(canvasObject->transform(), "FrameRate", "FPS:0", ui::TypeSize::Small, {1, 1, 1, 0.85f},
+                     {0, 0}, {140, 40}, {260, 56}, TextAnchor::MiddleLeft, FontStyle::Bold);
+    fps->raycastTarget = false;
+    auto* counter = fps->gameObject().AddComponent<RealFrameRateCls>();
+    counter->framerateText = fps;
+    fps->gameObject().AddComponent<HideIfNotEditor>();
+
+    auto* cursor = GameObject::Create("MouseCursor");
+    auto* ring = cursor->AddComponent<SpriteRenderer>();
+    ring->sprite = Sprite::Circle(0.32f).WithOutline(0.04f, ui::Palette::Ink);
+    ring->color = {1, 1, 1, 0.55f};
+    ring->sortingOrder = 1000;
+    cursor->SetActive(false);
+    gm.mouseCursor = cursor;
+}
+
+}  // namespace
+
+void BuildMainScene(Scene& scene) {
+    BuildMainSceneWith(scene, {});
+}
+
+void BuildMainSceneWith(Scene&, const MainSceneSettings& settings) {
     // The main series runs as far as the build's levels go: no button for a
     // level it lacks, and an update that adds levels opens the first new one.
     const int lastMain = level::SeriesLengthsOf(Utility::GetAllSceneNames(), 'M').main;
@@ -61,6 +99,7 @@ void BuildMainScene(Scene&) {
     // After SaveLoad: it reads the skin record when it wakes.
     managers->AddComponent<SkinManager>();
     auto* gm = managers->AddComponent<GameManager>();
+    gm->CreativeVersion = settings.creativeVersion;
     gm->saveload = saveload;
     gm->MenuCamera = menuCamera;
     LayerMask::SetLayerName(kRopeLayer, "Rope");
@@ -72,6 +111,7 @@ void BuildMainScene(Scene&) {
     gm->cloudsPrefabs = CloudPrefabs();
     RopeTemplates::BuildRopeOverlay();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    BuildDiagnostics(*gm);
     UIShop* shop = BuildShopPage();
     // The main menu's skins button opens the same shop the win screen does.
     if (UIMainMenuManager* menu = BuildMenuPages()) menu->uiShop = shop;

@@ -359,6 +359,24 @@ Buffer Coin() {
     return b;
 }
 
+// Coins dropping on a pile, one every 70 ms: a seamless loop, since the
+// count it goes with lasts as long as it lasts.
+Buffer CoinTicks() {
+    constexpr int kTicks = 6;
+    constexpr float kGap = 0.07f;
+    Buffer b = Silence(kTicks * kGap);
+    const float pitches[kTicks] = {2349, 2637, 2093, 2794, 2349, 2489};
+    for (int i = 0; i < kTicks; ++i) {
+        Buffer t = Tick(pitches[i], 0.009f, 0.06f);
+        // The last samples of each tick are silent already; a fade keeps the loop point clean.
+        for (std::size_t j = 0; j < t.size(); ++j)
+            t[j] *= std::min(1.0f, static_cast<float>(t.size() - j) / 200.0f);
+        MixInto(b, t, static_cast<float>(i) * kGap + 0.002f, i % 2 ? 0.8f : 1.0f);
+    }
+    Finish(b, -9, 0.005f);
+    return b;
+}
+
 Buffer TwoTicks(float first, float second, float gap, float decay) {
     Buffer b = Silence(gap + 0.08f);
     MixInto(b, Tick(first, decay, 0.07f), 0, 0.8f);
@@ -481,6 +499,7 @@ GameSounds Synthesise() {
     s.win = Clip("win", WinJingle());
     s.failStamp = Clip("failStamp", Stamp());
     s.buyMission = Clip("buyMission", Coin());
+    s.coinCount = Clip("coinCount", CoinTicks());
     Buffer click1 = Tick(1250, 0.012f, 0.07f);
     Finish(click1, -8, 0.01f);
     s.buttonClick1 = Clip("buttonClick1", std::move(click1));
@@ -518,6 +537,7 @@ std::vector<std::pair<std::string, AudioClipPtr>> GameSounds::All() const {
                                   &win,
                                   &failStamp,
                                   &buyMission,
+                                  &coinCount,
                                   &buttonClick1,
                                   &buttonClick2,
                                   &buttonClick3,
@@ -613,6 +633,19 @@ SoundManager* BuildSoundObjects() {
     music->playOnAwake = true;
     music->gameObject().AddComponent<MenuMusic>()->music = music;
     return manager;
+}
+
+}  // namespace knot
+
+namespace knot {
+
+AudioSource* AddCountingSound(GameObject& holder) {
+    auto* source = holder.AddComponent<AudioSource>();
+    source->clip = GetGameSounds().coinCount;
+    source->outputAudioMixerGroup = AudioSystem::Get().mixer().FindGroup("SFX");
+    source->loop = true;
+    source->playOnAwake = false;
+    return source;
 }
 
 }  // namespace knot

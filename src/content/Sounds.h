@@ -8,6 +8,8 @@
 namespace knot {
 
 class AudioMixer;
+class AudioSource;
+class GameObject;
 class SoundManager;
 
 // The game's sounds, synthesised once per process (the first call pays,
@@ -16,6 +18,7 @@ struct GameSounds {
     AudioClipPtr impaleHuman, impaleObject, sharp, jointSeparate;
     AudioClipPtr ropeConnectStart, ropeConnectEnd, ropeCanceled, ropeCut;
     AudioClipPtr win, failStamp, buyMission;
+    AudioClipPtr coinCount;  // loops while a counter counts up
     AudioClipPtr buttonClick1, buttonClick2, buttonClick3, buttonBack;
     AudioClipPtr objectImpact, ragdollPartBoyImpact, ragdollPartGirlImpact;
     AudioClipPtr boyScream, girlScream;  // the falling opening of level 1
@@ -36,5 +39,9 @@ void BuildGameMixer(AudioMixer& mixer);
 // physics go through the time-scaled group, so they slow down with the game; drawing, buttons and jingles do
 // not.
 SoundManager* BuildSoundObjects();
+
+// The ticking loop of a counter that counts up (coins, tips), as an idle
+// source on `holder` for a TextBoxLerpValue to start and stop.
+AudioSource* AddCountingSound(GameObject& holder);
 
 }  // namespace knot

@@ -118,7 +118,9 @@ void GameManager::Update() {
     FirstFramePassed = true;
     GameObject* cursor = mouseCursor.get();
     if (!cursor) return;
-    if (Utility::IsEditorOrPC()) {
+    // The editor (`--dev`) and the Windows player show where the pointer
+    // presses; elsewhere the system's own pointer, or a finger, is enough.
+    if (Application::isEditor() || Application::platform() == "Windows") {
         Vec2 p = Utility::GetInputMousePosWorldPos();
         cursor->transform().SetPosition({p.x, p.y, cursor->transform().position().z});
         cursor->SetActive(Input::GetMouseButton(0));

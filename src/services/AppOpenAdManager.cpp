@@ -35,11 +35,13 @@ void AppOpenAdManager::LoadAd() {
     AppOpenAdService* service = Services::appOpenAds;
     if (!service) return;
     std::weak_ptr<AppOpenAdManager*> weak = self_;
+    loading = true;
     service->Load(Services::deployment.appOpenUnitId.reveal(), ScreenOrientation::Portrait,
                   [weak](std::shared_ptr<AppOpenAd> loaded, const AdError* error) {
                       auto self = weak.lock();
                       if (!self) return;
                       AppOpenAdManager& m = **self;
+                      m.loading = false;
                       if (error) {
                           Log::Info("Failed to load the ad. (reason: ", error->message, ")");
                           return;

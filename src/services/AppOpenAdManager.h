@@ -20,6 +20,7 @@ class AppOpenAdManager {
     std::chrono::system_clock::time_point loadTime{};
     std::shared_ptr<AppOpenAd> ad;
     bool isShowingAd = false;
+    bool loading = false;  // a load is on its way
     float lastTimeScale = 1;
     // Where "now" comes from; tests move it to age an advert.
     Clock now = [] { return std::chrono::system_clock::now(); };

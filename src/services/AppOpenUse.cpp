@@ -13,7 +13,9 @@ namespace knot {
 void AppOpenUse::Start() {
     if (!firsttime) return;
     firsttime = false;
-    AppOpenAdManager::Instance().LoadAd();
+    // The splash asked for one already when the app opened (see SplashScreen).
+    AppOpenAdManager& appOpen = AppOpenAdManager::Instance();
+    if (!appOpen.loading && !appOpen.IsAdAvailable()) appOpen.LoadAd();
     if (AppOpenAdService* service = Services::appOpenAds) {
         Ref<AppOpenUse> self = this;
         service->AppStateChanged.AddListener([self](AppState state) {

@@ -6,10 +6,15 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "flow/SaveLoad.h"
+#include "services/AppOpenAdManager.h"
 
 namespace knot {
 
 void SplashScreen::Start() {
+    // Asked for as the app opens, the app-open advert has the splash's seconds
+    // to arrive before the first level offers it; asked for later, it never would.
+    AppOpenAdManager& appOpen = AppOpenAdManager::Instance();
+    if (!appOpen.loading && !appOpen.IsAdAvailable()) appOpen.LoadAd();
     StartSequence(delayed());
 }
 

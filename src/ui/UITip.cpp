@@ -63,8 +63,11 @@ void UITip::ShowHide(bool show) {
     alreadyBought = gm && gm->HasAlreadyBoughtTip(gm->GetCurrentLevelPrefix(), gm->GetCurrentLevelNumber());
     if (!show) {
         if (IsShowen() && sound) sound->PlayButtonBack();
-        if (LevelManager::Instance.get() != lastLevelManagerUsed.get())
-            if (Image* im = buttonImage.get()) im->color = originalButtonColor;
+        if (LevelManager::Instance.get() != lastLevelManagerUsed.get() && usedLookShown_)
+            if (Image* im = buttonImage.get()) {
+                im->color = originalButtonColor;
+                usedLookShown_ = false;
+            }
     }
     if (show && alreadyBought) {
         UseaTip();
@@ -89,7 +92,11 @@ void UITip::UseaTip() {
         alreadyBought = true;
     }
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayButtonClick1();
-    if (Image* im = buttonImage.get()) im->color = UsedButtonColor;
+    if (Image* im = buttonImage.get(); im && !usedLookShown_) {
+        originalButtonColor = im->color;
+        im->color = UsedButtonColor;
+        usedLookShown_ = true;
+    }
     lastLevelManagerUsed = level;
     for (const TipRopeInfo& tip : level->TipRopes)
         if (TipPreviewLineRope* line = TipPreviewLineRopePrefab.Instantiate()) line->Init(tip);

@@ -39,6 +39,9 @@ class UITip : public UIPage {
 
   private:
     void rewardAdFinishedTip(int value);
+    // Whether the face wears UsedButtonColor by this page's doing: only then
+    // is there anything to give back (the weather tints the face meanwhile).
+    bool usedLookShown_ = false;
 };
 
 }  // namespace knot

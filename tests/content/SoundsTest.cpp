@@ -26,7 +26,7 @@ float Db(float x) {
 // for a few at once, and free of clicks at their ends.
 TEST(GameSoundsTest, EverySoundIsShortDistinctAndCleanAtItsEnds) {
     const auto all = GetGameSounds().All();
-    ASSERT_EQ(all.size(), 24u);
+    ASSERT_EQ(all.size(), 25u);
     std::set<std::pair<int, float>> fingerprints;
     for (const auto& [name, clip] : all) {
         SCOPED_TRACE(name);

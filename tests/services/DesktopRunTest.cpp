@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <fstream>
 
+#include "audio/MenuMusic.h"
+#include "content/Game.h"
 #include "content/Services.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DesktopServices.h"
 #include "engine/platform/FileIO.h"
 #include "flow/FlowFixture.h"
+#include "flow/LevelManager.h"
 #include "services/MaxMeditation.h"
+#include "support/EngineFixture.h"
 
 namespace knot {
 namespace {
@@ -79,7 +85,9 @@ TEST_F(DesktopRun, ARewardedAdvertFreezesThePlayAndPaysThroughTheWrapper) {
     Frames(30);
     EXPECT_EQ(Time::timeScale, 0);
     EXPECT_TRUE(services->ads().fullscreenShowing());
+    EXPECT_TRUE(engine->suspended());
     ASSERT_LT(FramesUntil([&] { return !mm.IsShowingRewardAd; }, 200), 200);
+    EXPECT_FALSE(engine->suspended());
     EXPECT_EQ(paid, 5);
     EXPECT_EQ(tm().GetBaseTimeScaleType(), before);
     EXPECT_FALSE(mm.IsGameMuted());
@@ -96,6 +104,49 @@ TEST_F(DesktopRun, ReturningFromTheBackgroundReachesTheAppOpenNotifier) {
     engine->SetApplicationPaused(false);
     EXPECT_EQ(states, (std::vector<AppState>{AppState::Background, AppState::Foreground}));
     EXPECT_TRUE(log->Contains("App State is Foreground"));
+}
+
+// From the splash on, as the game starts: the app-open advert asked for at
+// the splash has arrived when the first level offers it, and while it is up
+// the game is paused as a phone pauses it: no game frames, clocks still, the
+// music silent and held where it was.
+TEST(DesktopLaunch, TheAdvertAfterTheSplashShowsAndPausesTheGame) {
+    test::TempDir data;
+    Engine engine(EngineOptions{.dataDir = data.path(), .logToFile = false});
+    DesktopServices& services = ConnectDesktopServices(engine);
+    RegisterGameScenes(engine);
+    engine.sceneManager().LoadScene(0);
+    auto until = [&](const std::function<bool()>& done, int limit) {
+        for (int n = 0; n < limit && !done(); ++n)
+            engine.RunFrame(1.0 / 60.0);
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return services.ads().fullscreenShowing(); }, 60 * 8));
+    ASSERT_TRUE(LevelManager::Instance && LevelManager::Instance->waitingForTap);
+    EXPECT_TRUE(engine.suspended());
+    auto menuMusic = FindObjectsOfType<MenuMusic>();
+    ASSERT_FALSE(menuMusic.empty());
+    AudioSource& music = *menuMusic.front()->music;
+    const auto frames = engine.frames();
+    const double gameTime = Time::time, unscaled = Time::unscaledTime;
+    const float heard = music.time();
+    engine.RunFrames(60);
+    EXPECT_EQ(engine.frames(), frames);
+    EXPECT_EQ(engine.suspendedFrames(), 60);
+    EXPECT_EQ(Time::time, gameTime);
+    EXPECT_EQ(Time::unscaledTime, unscaled);
+    EXPECT_TRUE(AudioSystem::Get().paused());
+    EXPECT_EQ(music.time(), heard);
+
+    // Headless, it closes itself once its countdown has run.
+    ASSERT_TRUE(until([&] { return !services.ads().fullscreenShowing(); }, 60 * 6));
+    engine.RunFrames(30);
+    EXPECT_FALSE(engine.suspended());
+    EXPECT_FALSE(AudioSystem::Get().paused());
+    EXPECT_EQ(engine.frames(), frames + 30);
+    EXPECT_GT(Time::unscaledTime, unscaled);
+    EXPECT_NE(music.time(), heard);
+    EXPECT_TRUE(LevelManager::Instance->waitingForTap) << "the level still waits for its tap";
 }
 
 }  // namespace

@@ -53,9 +53,12 @@ class LevelPagesTest : public ServicesTest {
         std::vector<LevelSaveInfo> records = Unlocked(upTo, finished);
         records.insert(records.end(), extra.begin(), extra.end());
         ASSERT_TRUE(WriteLevelsFile(data.path() / "RopeLevels.dat", records));
-        engine = std::make_unique<Engine>(EngineOptions{.dataDir = data.path(), .logToFile = false});
+        engine =
+            std::make_unique<Engine>(EngineOptions{.dataDir = data.path(), .dev = dev, .logToFile = false});
         Input::SetSource(&input);
-        std::vector<BuildScene> build{{"content/scenes/MainScene.json", BuildMainScene}};
+        std::vector<BuildScene> build{{"content/scenes/MainScene.json", [this](Scene& s) {
+                                           BuildMainSceneWith(s, {.creativeVersion = creative});
+                                       }}};
         for (const char* name : kLevels)
             build.push_back({std::string("content/levels/") + name + ".json", PageLevelBuilder(name)});
         engine->sceneManager().SetBuildList(std::move(build));
@@ -135,6 +138,8 @@ class LevelPagesTest : public ServicesTest {
         return out;
     }
 
+    bool creative = false;  // the next boot is of the creative version
+    bool dev = false;       // the next boot runs as in the editor (`--dev`)
     std::map<std::string, PageLevel> pageLevels;
     std::function<void(const std::string&)> onBuild;
     ScriptedInput input;

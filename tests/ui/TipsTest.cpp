@@ -50,6 +50,26 @@ TEST_F(Tips, ATipIsSpentOncePerPlayAndRedrawnFreeLater) {
         EXPECT_EQ(line->lineRenderer->positionCount(), 0) << "lines go once the allowance is spent";
 }
 
+// The used look is on the HUD's tip button, the one in sight during play;
+// closing the page without a tip leaves the weather's tint on it alone.
+TEST_F(Tips, TheHudTipButtonWearsTheUsedLook) {
+    BootAt(5);
+    gm().OtherSaveInfo_.TipCount = 1;
+    UntilPlaying();
+    Image& face = *hud().tipButtonImage;
+    ASSERT_EQ(tips().buttonImage.get(), &face);
+    const Color tint{0.2f, 0.3f, 0.4f, 1};
+    hud().SetButtonColors(tint);
+    const Color tinted = face.color;
+    tips().ShowHide(true);
+    tips().ShowHide(false);
+    EXPECT_EQ(face.color, tinted);
+    tips().ShowHide(true);
+    tips().UseaTip();
+    tips().ShowHide(false);
+    EXPECT_EQ(face.color, tips().UsedButtonColor);
+}
+
 TEST_F(Tips, AnAdvertEarnsATipThatIsSpentAtOnce) {
     BootAt(5);
     gm().OtherSaveInfo_.TipCount = 0;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/gui/Slider.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Services.h"
@@ -74,8 +75,12 @@ TEST_F(WinScreen, PhasesLabelsCountsAndTheBonus) {
         EXPECT_EQ(win().buttonNext->GetComponent<ButtonPulse>()->enabled(), c.nextPulses);
         EXPECT_EQ(Active(win().tipContainer), c.tipRow);
         EXPECT_TRUE(Active(win().shopButton));
+        AudioSource* ticking = win().moneyText->lerpSound.get();
+        ASSERT_TRUE(ticking);
+        EXPECT_TRUE(ticking->isPlaying()) << "the coins tick while they count";
         Seconds(2.1);
         EXPECT_EQ(Money(), std::to_string(c.shownAtPhase2));
+        EXPECT_FALSE(ticking->isPlaying());
         if (c.tipRow) {
             EXPECT_EQ(win().tipText->textbox->text, "1");
         }

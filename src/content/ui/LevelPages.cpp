@@ -110,6 +110,35 @@ void BuildTipHint(UIGameHud& hud, Transform& holder, RectTransform& tipButton) {
     hint->gameObject().SetActive(false);
 }
 
+// The creative version's switches, for filming a level: apart from the HUD
+// they hide, so the HUD can always be brought back.
+void BuildCreativeButtons(UIGameHud& hud, Transform& root) {
+    Ref<UIGameHud> self = &hud;
+    auto* column = MakeBox(root, "CreativeButtons", {0, 0.5f}, {120, -260}, {200, 560});
+    struct Switch {
+        const char* name;
+        const char* label;
+        Color face;
+        void (UIGameHud::*toggle)();
+    };
+    const Switch switches[] = {
+        {"ToggleHud", "HUD", Palette::Blue, &UIGameHud::ToggleShowGameHud},
+        {"ToggleGreenScreen", "GREEN", Palette::Green, &UIGameHud::ToggleGreenScreen},
+        {"ToggleHellFire", "FIRE", Palette::Red, &UIGameHud::ToggleHellFire},
+        {"ChangeSkin", "SKIN", Palette::Orange, &UIGameHud::ChangeSkin},
+    };
+    float y = 210;
+    for (const Switch& s : switches) {
+        MakeButton(
+            column->transform(), s.name, s.label, {0.5f, 0.5f}, {0, y}, {190, 110}, s.face,
+            [self, toggle = s.toggle] {
+                if (UIGameHud* h = self.get()) (h->*toggle)();
+            },
+            TypeSize::Small);
+        y -= 140;
+    }
+}
+
 }  // namespace
 
 UIGameHud* BuildGameHud(UITip* tips) {
@@ -168,6 +197,8 @@ UIGameHud* BuildGameHud(UITip* tips) {
     hud->TipHowTo->transform().SetSiblingIndex(tip.rect->transform().GetSiblingIndex());
 
     BuildTapToStart(*hud, root);
+    if (GameManager* gm = GameManager::Instance.get(); gm && gm->CreativeVersion)
+        BuildCreativeButtons(*hud, root);
     return hud;
 }
 
@@ -346,6 +377,9 @@ void BuildLevelPages() {
     Engine::ConstructionScope scope;
     UITip* tips = BuildTipsPage();
     UIGameHud* hud = BuildGameHud(tips);
+    // The used look belongs on the tip button the player sees during play.
+    tips->buttonImage = hud->tipButtonImage;
+    if (Image* face = hud->tipButtonImage.get()) tips->originalButtonColor = face->color;
     BuildWinScreen();
     if (LevelManager* level = FindInSceneBeingBuilt<LevelManager>())
         level->gamehud = hud;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "content/Sounds.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/gui/Slider.h"
 #include "ui/ButtonPulse.h"
 #include "ui/TextBoxLerpValue.h"
@@ -78,6 +80,7 @@ RewardRow MakeRewardRow(Transform& parent, const std::string& name, Icon icon, V
                             {0.5f, 0.5f}, {120, 4}, {360, 130}, TextAnchor::MiddleLeft, FontStyle::Bold);
     r.counter = number->gameObject().AddComponent<TextBoxLerpValue>();
     r.counter->textbox = number;
+    r.counter->lerpSound = AddCountingSound(number->gameObject());
     return r;
 }
 

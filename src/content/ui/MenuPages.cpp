@@ -3,14 +3,17 @@
 #include <string>
 
 #include "content/MenuBackdrop.h"
+#include "content/Sounds.h"
 #include "content/level/BuildList.h"
 #include "content/ui/UiStyle.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/RectMask2D.h"
 #include "engine/gui/ScrollRect.h"
 #include "engine/gui/Slider.h"
 #include "engine/render/QualitySettings.h"
+#include "flow/GameManager.h"
 #include "ui/TextBoxLerpValue.h"
 #include "ui/UIBuyMission.h"
 #include "ui/UIGameUpdate.h"
@@ -21,6 +24,7 @@
 #include "ui/UIMenuHome.h"
 #include "ui/UIMotion.h"
 #include "ui/UISettings.h"
+#include "util/Diagnostics.h"
 #include "util/Utility.h"
 
 namespace knot {
@@ -78,6 +82,7 @@ UIGlobal* TopBar(UIPage* notEnoughMoney) {
     auto* counter = count->gameObject().AddComponent<TextBoxLerpValue>();
     counter->textbox = count;
     counter->onlyPlaySoundInLevel = true;
+    counter->lerpSound = AddCountingSound(count->gameObject());
     bar->moneyTopBarText = counter;
     // In the strip between the corner buttons, clear of the lists and the banner.
     // The clouds drift under it, white on white: a tab like the coin pill's
@@ -345,6 +350,14 @@ UILevelButtonManager* LevelSelect(UIMainMenuManager& menu, UIPage& settings) {
     Image* mainCard = ListCard(*mainList, "Levels", "", [self] {
         if (self) self->CloseAllLevelLists();
     });
+    // A developer aid: only the editor and the creative version keep it.
+    StyledButton openAll = MakeButton(
+        mainCard->transform(), "UnlockAllLevels", "OPEN ALL", {0, 1}, {150, -75}, {230, 96}, Palette::Orange,
+        [] {
+            if (GameManager* gm = GameManager::Instance.get()) gm->unlockAllLevels();
+        },
+        TypeSize::Small);
+    openAll.rect->gameObject().AddComponent<HideIfNotEditor>();
     ScrollRect* scroll = nullptr;
     RectTransform* grid = ScrollList(*mainCard, 170, 0, &scroll);
     home->levelsScroll = scroll;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -83,7 +84,21 @@ void AudioSystem::DeviceCallback(void* user, std::uint8_t* stream, int bytes) {
     auto* self = static_cast<AudioSystem*>(user);
     const int frames = bytes / static_cast<int>(sizeof(float) * kChannels);
     std::lock_guard guard(self->lock_);
+    if (self->paused_) {
+        std::memset(stream, 0, static_cast<std::size_t>(bytes));
+        return;
+    }
     self->renderer_.Render(reinterpret_cast<float*>(stream), frames);
+}
+
+void AudioSystem::Suspended(bool suspended) {
+    std::lock_guard guard(lock_);
+    paused_ = suspended;
+}
+
+bool AudioSystem::paused() const {
+    std::lock_guard guard(lock_);
+    return paused_;
 }
 
 void AudioSystem::Register(AudioSource* source) {
@@ -212,7 +227,9 @@ void AudioSystem::RenderOffline(double seconds) {
         if (heard) block_.resize(static_cast<std::size_t>(frames) * kChannels);
         {
             std::lock_guard guard(lock_);
-            if (heard)
+            if (paused_)
+                std::fill(block_.begin(), block_.end(), 0.0f);  // a recording keeps the silence
+            else if (heard)
                 renderer_.Render(block_.data(), frames);
             else
                 renderer_.Advance(frames);

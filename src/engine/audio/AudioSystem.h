@@ -57,6 +57,10 @@ class AudioSystem : public EngineSystem {
     int playingVoices() const;
 
     void EndFrame() override;
+    // Under a full-screen advert the mix is silent and every voice holds its
+    // place, to go on where it stopped.
+    void Suspended(bool suspended) override;
+    bool paused() const;
 
     // Internal: sources join on first use and leave when they are destroyed.
     void Register(AudioSource* source);
@@ -82,6 +86,7 @@ class AudioSystem : public EngineSystem {
     std::uint64_t nextVoice_ = 1;
     std::vector<AudioClipPtr> released_;
     std::vector<float> block_;
+    bool paused_ = false;       // guarded by lock_: the callback reads it
     double pendingFrames_ = 0;  // fraction of an output frame carried to the next game frame
     Tap tap_;
     WavWriter capture_;

@@ -142,8 +142,28 @@ void Engine::SetApplicationPaused(bool paused) {
         s->ApplicationPaused(paused);
 }
 
+void Engine::SetSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->Suspended(suspended);
+}
+
 void Engine::RunFrame(double realDt) {
     realDt = std::max(0.0, realDt);
+    if (suspended_) {
+        ++suspendedFrames_;
+        Time::realtimeSinceStartup += realDt;
+        Time::unscaledDeltaTime = realDt;
+        Time::deltaTime = 0;
+        Input::BeginFrame();
+        // A system may end the suspension here (the advert closes); the rest
+        // of this frame stays a suspended one all the same.
+        ForEachSystem([](EngineSystem& s) { s.BeginFrame(); });
+        ForEachSystem([](EngineSystem& s) { s.Render(); });
+        ForEachSystem([](EngineSystem& s) { s.EndFrame(); });
+        return;
+    }
     ++frames_;
     ++Time::frameCount;
     Time::unscaledDeltaTime = realDt;

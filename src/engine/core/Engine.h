@@ -31,6 +31,9 @@ class EngineSystem {
     virtual void EndFrame() {}
     // The application went to the background (true) or came back (false).
     virtual void ApplicationPaused(bool /*paused*/) {}
+    // Something covers the game (a full-screen advert): no game frames run
+    // until it goes; audio holds its place in silence.
+    virtual void Suspended(bool /*suspended*/) {}
 };
 
 // Owns the scenes and runs frames. One engine at a time; tests make many in
@@ -53,6 +56,13 @@ class Engine {
     // Background time: real time runs on, frames do not.
     void AdvanceRealtime(double seconds);
     void SetApplicationPaused(bool paused);
+    // While suspended, as a phone pauses an app under a full-screen advert,
+    // a frame only reads input, ticks the systems (BeginFrame, Render,
+    // EndFrame) and lets real time pass: no scene work, no hooks, no
+    // sequences, and game and unscaled time stand still. Such frames are
+    // counted apart, in suspendedFrames(), not in frames().
+    void SetSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
 
     SceneManager& sceneManager() { return scenes_; }
     SequenceScheduler& scheduler() { return scheduler_; }
@@ -75,6 +85,7 @@ class Engine {
 
     std::int64_t physicsSteps() const { return physicsSteps_; }
     std::int64_t frames() const { return frames_; }
+    std::int64_t suspendedFrames() const { return suspendedFrames_; }
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -152,6 +163,8 @@ class Engine {
     double fixedTime_ = 0;
     std::int64_t physicsSteps_ = 0;
     std::int64_t frames_ = 0;
+    std::int64_t suspendedFrames_ = 0;
+    bool suspended_ = false;
     bool listsDirty_ = false;
     bool quitRequested_ = false;
     bool warnedStepCap_ = false;

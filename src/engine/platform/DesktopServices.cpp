@@ -245,6 +245,7 @@ class SimulatedAppOpenAd : public AppOpenAd, public std::enable_shared_from_this
 };
 
 SimulatedAds::~SimulatedAds() {
+    if (Engine* engine = Engine::TryCurrent(); engine && fullscreenShowing()) engine->SetSuspended(false);
     for (auto& weak : appOpenAds_)
         if (auto ad = weak.lock()) ad->owner_ = nullptr;
     if (Engine::TryCurrent() && overlay_) Destroy(&overlay_->gameObject());
@@ -356,6 +357,8 @@ void SimulatedAds::Show(AdFormat f, const std::string&) {
 
 void SimulatedAds::BeginShow(Kind kind, std::shared_ptr<SimulatedAppOpenAd> appOpen) {
     showing_ = {kind, Now(), false, std::move(appOpen)};
+    // A phone pauses the app under a full-screen advert: no frames, no sound.
+    if (Engine* engine = Engine::TryCurrent()) engine->SetSuspended(true);
     if (kind == Kind::AppOpen) {
         auto ad = showing_.appOpen;
         Post([ad] {
@@ -411,6 +414,7 @@ void SimulatedAds::PressClose() {
 void SimulatedAds::Close() {
     Showing was = std::move(showing_);
     showing_ = {};
+    if (Engine* engine = Engine::TryCurrent()) engine->SetSuspended(false);
     if (was.kind == Kind::AppOpen) {
         auto ad = was.appOpen;
         Post([ad] { ad->Dismissed.Invoke(); });
