@@ -34,7 +34,7 @@ nlohmann::json BuildRunReport(const Engine& engine) {
     for (int i = 0; i < sm.sceneCount(); ++i)
         scenes.push_back(sm.GetSceneAt(i)->name());
     Scene* active = sm.GetActiveScene();
-    return {
+    nlohmann::json report = {
         {"frames", engine.frames()},
         {"scenes", scenes},
         {"activeScene", active ? active->name() : ""},
@@ -46,6 +46,14 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"levelState", LevelManager::Instance ? ToString(LevelManager::Instance->levelstate) : ""},
         {"currentLevelSceneName", GameManager::currentLevelSceneName},
     };
+    if (const Autoplay* ap = Autoplay::Instance.get()) {
+        const Scene* played = ap->level ? ap->level->gameObject().scene() : nullptr;
+        report["autoplay"] = {{"level", played ? played->name() : ""},
+                              {"ropesDrawn", ap->ropesDrawn},
+                              {"finished", ap->finished},
+                              {"problems", ap->problems}};
+    }
+    return report;
 }
 
 }  // namespace knot

@@ -9,6 +9,7 @@
 #include "characters/ObjectPool.h"
 #include "content/Game.h"
 #include "content/LevelCheck.h"
+#include "content/level/LevelKnobs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/Button.h"
@@ -28,7 +29,8 @@ namespace knot::test {
 
 // A boy in the air between two nails, above a fire (or standing on a floor),
 // the drawing phase a second after the start. Knobs by number: 0 the left
-// nail, 1 the right nail, 2 the boy's left hand, 3 his right hand.
+// nail, 1 the right nail, 2 the boy's left hand, 3 his right hand (by id
+// "nailLeft", "nailRight", "boy.leftHand", "boy.rightHand").
 struct HangLevel {
     int ropeCount = 2;
     std::vector<std::pair<int, int>> tips{{0, 2}, {1, 3}};
@@ -57,6 +59,11 @@ struct HangLevel {
                                     boy->rightHandCon.get()};
             for (auto [from, to] : setup.tips)
                 lm->TipRopes.push_back({knobs[from], knobs[to]});
+            // The ids a level file would give them, for ropes named on the command line.
+            auto* ids = lm->gameObject().AddComponent<level::LevelKnobs>();
+            const char* names[] = {"nailLeft", "nailRight", "boy.leftHand", "boy.rightHand"};
+            for (int i = 0; i < 4; ++i)
+                ids->knobs.emplace_back(names[i], knobs[i]);
             if (setup.demonIntro) {
                 auto* intro = GameObject::Create("LevelDemon")->AddComponent<LevelDemonC>();
                 intro->c1 = knobs[0];
