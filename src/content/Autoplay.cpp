@@ -17,6 +17,7 @@
 #include "flow/LevelManager.h"
 #include "flow/scripts/LevelScript.h"
 #include "rope/Connectable.h"
+#include "rope/Rope.h"
 #include "rope/RopeInput.h"
 #include "rope/RopeManager.h"
 #include "services/AppOpenAdManager.h"
@@ -31,6 +32,8 @@ bool Drawing(const Ref<LevelManager>& lm) {
 
 // Longer than any introduction that hides the knobs (6 s of real time).
 constexpr int kKnobWaitFrames = 10 * 60;
+// Frames a play lets the level's scripts start the drawing phase in before it looks at the knobs.
+constexpr int kScriptFrames = 2;
 
 // A full-screen advert takes every press, as on a phone; a player waits it out.
 bool AdvertCovers() {
@@ -95,6 +98,15 @@ std::string WhyNoStart(const Connectable& knob, Vec2 screen) {
     return "a press there finds no knob";
 }
 
+// The knob at the other end of the rope this knob holds.
+const Connectable* OtherEnd(const Connectable* knob) {
+    const Rope* rope = knob ? knob->connectedRope.get() : nullptr;
+    if (!rope) return nullptr;
+    for (const Connectable* c : FindObjectsOfType<Connectable>())
+        if (c != knob && c->connectedRope.get() == rope) return c;
+    return nullptr;
+}
+
 bool InPlay(const Connectable& knob) {
     return knob.gameObject().activeInHierarchy() && KnobVisibility::IsShown(knob);
 }
@@ -130,8 +142,12 @@ Resolved Resolve(const level::LevelKnobs& ids, const std::string& rope) {
         std::string names;
         for (const std::string& m : missing)
             names += (names.empty() ? "'" : " or '") + m + "'";
-        found.error = rope.find('-') == rope.rfind('-') ? "the level has no knob " + names
-                                                        : "no '-' in it parts two knobs of the level";
+        std::string known;
+        for (const auto& [id, knob] : ids.knobs)
+            known += (known.empty() ? "" : ", ") + id;
+        found.error = (rope.find('-') == rope.rfind('-') ? "the level has no knob " + names
+                                                         : "no '-' in it parts two knobs of the level") +
+                      " (its knobs: " + (known.empty() ? "none" : known) + ")";
     }
     if (!found.error.empty()) found.start = found.end = nullptr;
     return found;
@@ -245,17 +261,17 @@ void Autoplay::Begin(LevelManager& lm) {
 
 std::vector<Autoplay::Planned> Autoplay::Plan(LevelManager& lm) {
     std::vector<Planned> plan;
+    const level::LevelKnobs* ids = level::LevelKnobs::Of(lm);
     if (mode == AutoplayMode::Tips) {
         if (lm.TipRopes.empty()) Problem("the level has no tip ropes");
         for (std::size_t i = 0; i < lm.TipRopes.size(); ++i) {
             Connectable* a = lm.TipRopes[i].StartCon.get();
             Connectable* b = lm.TipRopes[i].EndCon.get();
-            plan.push_back({a, b, "tip rope " + std::to_string(i + 1) + " (" + KnobName(a) + " to " +
-                                      KnobName(b) + ")"});
+            plan.push_back({a, b, "tip rope " + std::to_string(i + 1) + " (" + KnobLabel(ids, a) + " to " +
+                                      KnobLabel(ids, b) + ")"});
         }
         return plan;
     }
-    const level::LevelKnobs* ids = level::LevelKnobs::Of(lm);
     if (ropes.empty()) Problem("no ropes to draw");
     for (std::size_t i = 0; i < ropes.size(); ++i) {
         const std::string what = "rope " + std::to_string(i + 1) + " (" + ropes[i] + ")";
@@ -303,15 +319,45 @@ double Autoplay::Uniform() {
     return static_cast<double>(random_() >> 11) * 0x1.0p-53;  // [0, 1)
 }
 
-Vec2 Autoplay::Aim(const Connectable& knob) {
+Vec2 Autoplay::Aim(const Connectable& knob, const Connectable* from) {
     if (!jitter) return {};
-    const float r = AreaOf(knob).radius * static_cast<float>(std::sqrt(Uniform()));  // even over the disc
-    const float a = static_cast<float>(Uniform() * 2 * 3.14159265358979323846);
-    return {r * std::cos(a), r * std::sin(a)};
+    const TouchArea area = AreaOf(knob);
+    // The knob's own part of its circle: where the rope manager picks it (the
+    // nearest knob under the finger; for a release, the nearest one a rope
+    // from `from` may reach), with a little to spare, since the knobs move
+    // on while the stroke goes on. Where circles overlap, the nearer knob
+    // takes the press, as a player pressing between two hands expects.
+    constexpr float kSpare = 0.03f;
+    const RopeManager* rm = level ? level->CurrentRopeManager.get() : nullptr;
+    const std::uint32_t blocks = rm ? rm->ImpassableLayers : 0;
+    auto own = [&](Vec2 p) {
+        const float mine = Vec2::Distance(p, knob.position());
+        bool picked = false;
+        for (Connectable* c : RopeManager::GetConnectablesOrderByNearest(p, from)) {
+            if (from && !RopeManager::IsPathClear(blocks, from, c)) continue;
+            if (c == &knob) {
+                picked = true;
+                continue;
+            }
+            if (Vec2::Distance(p, c->position()) < mine + kSpare) return false;
+        }
+        return picked;
+    };
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const float r = area.radius * static_cast<float>(std::sqrt(Uniform()));  // even over the disc
+        const float a = static_cast<float>(Uniform() * 2 * 3.14159265358979323846);
+        const Vec2 offset = area.centre - knob.position() + Vec2{r * std::cos(a), r * std::sin(a)};
+        if (own(knob.position() + offset)) return offset;
+    }
+    return {};
 }
 
 Sequence Autoplay::drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan) {
     const int tries = jitter ? 1 : std::max(1, triesPerRope);
+    // The level's scripts see the drawing phase in this frame too: an
+    // introduction takes its knobs out of play now, not before a press.
+    for (int k = 0; k < kScriptFrames; ++k)
+        co_await NextFrame{};
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const std::string& what = plan[i].what;
         if (!plan[i].start || !plan[i].end) {
@@ -351,11 +397,12 @@ Sequence Autoplay::drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan) {
                 why = "a knob is gone";
                 break;
             }
-            const Vec2 pressAt = Aim(*start), releaseAt = Aim(*end);
+            const Vec2 pressAt = Aim(*start, nullptr), releaseAt = Aim(*end, start.get());
             std::optional<Vec2> from = ScreenPoint(start->position() + pressAt),
                                 to = ScreenPoint(end->position() + releaseAt);
             if (!from || !to) {
-                why = "knob " + KnobName(from ? end.get() : start.get()) + " is off the screen";
+                why = "knob " + KnobLabel(lm ? level::LevelKnobs::Of(*lm) : nullptr, from ? end.get() : start.get()) +
+                      " is off the screen";
                 break;
             }
             Stroke stroke;
@@ -394,7 +441,8 @@ Sequence Autoplay::drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan) {
                     wrong = true;
                     const level::LevelKnobs* ids = lm ? level::LevelKnobs::Of(*lm) : nullptr;
                     why = "the rope was made between other knobs (the press took knob " +
-                          KnobLabel(ids, picked.get()) + ")";
+                          KnobLabel(ids, picked.get()) + ", the release " +
+                          KnobLabel(ids, OtherEnd(picked.get())) + ")";
                 }
                 break;
             }
@@ -421,6 +469,8 @@ Sequence Autoplay::surveyKnobs(Ref<LevelManager> lm) {
         finished = true;
         co_return;
     }
+    for (int k = 0; k < kScriptFrames; ++k)
+        co_await NextFrame{};
     // As a player would, wait for an introduction to give back the knobs it took out of play.
     auto waiting = [&] {
         for (const auto& [id, knob] : ids->knobs)

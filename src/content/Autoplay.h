@@ -97,8 +97,9 @@ class Autoplay : public Component {
     void Press(Vec2 screen);
     void Move(Vec2 screen);
     void Release(Vec2 screen);
-    // A point of the knob's touch circle relative to its centre: none without jitter.
-    Vec2 Aim(const Connectable& knob);
+    // Where to press (or release, for a rope from `from`) relative to the
+    // knob's position: a random point of its touch circle that picks it; none without jitter.
+    Vec2 Aim(const Connectable& knob, const Connectable* from);
     double Uniform();
 
     StrokeInput input_;

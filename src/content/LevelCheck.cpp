@@ -263,6 +263,7 @@ LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, co
             out.problems.insert(out.problems.end(), ap->problems.begin(), ap->problems.end());
             tipsDrawn = watch.drawingBegan() && ap->finished && ap->problems.empty();
             ropesFine = watch.drawingBegan() && ap->problems.empty();
+            out.allDrawn = tipsDrawn;
             if (mode == AutoplayMode::Tips && out.verdict == GameStates::Win && !tipsDrawn &&
                 ap->problems.empty())
                 out.problems.push_back(watch.drawingBegan() ? "won before its tip ropes were all drawn"
@@ -304,14 +305,14 @@ std::uint64_t JitterSeed(std::uint64_t seed, int index) {
 }
 
 LevelCheckResult CheckLevel(const SceneRegistrar& registrar, const std::string& sceneName,
-                            const LevelCheckLimits& limits, int jitterPlays) {
+                            const LevelCheckLimits& limits, int jitterPlays, std::uint64_t jitterSeed) {
     LevelCheckResult r;
     r.level = sceneName;
     r.tips = PlayLevel(registrar, sceneName, AutoplayMode::Tips, limits);
     r.idle = PlayLevel(registrar, sceneName, AutoplayMode::Idle, limits);
     for (int i = 0; i < jitterPlays; ++i)
         r.jitter.push_back(PlayLevel(registrar, sceneName,
-                                     PlayPlan{.mode = AutoplayMode::Tips, .jitter = JitterSeed(limits.seed, i)},
+                                     PlayPlan{.mode = AutoplayMode::Tips, .jitter = JitterSeed(jitterSeed, i)},
                                      limits));
     return r;
 }

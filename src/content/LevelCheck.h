@@ -33,6 +33,7 @@ struct LevelPlay {
     bool passed = false;
     bool loaded = false;
     std::optional<GameStates> verdict;  // Win or Lose; none when the level was never judged
+    bool allDrawn = false;              // the autoplay drew every rope it meant to, as it was named
     // Game time from the start of the drawing phase to the verdict (or to the end of the play).
     double gameSeconds = 0;
     double totalGameSeconds = 0;  // game time the whole run simulated
@@ -85,13 +86,14 @@ struct LevelSurvey {
 LevelSurvey SurveyLevel(const SceneRegistrar& registrar, const std::string& sceneName,
                         const LevelCheckLimits& limits = {});
 
-// The jitter seed of the `index`th robustness play of a check seeded `seed`.
+// The jitter seed of the `index`th robustness play of a check whose jitter is seeded `seed`.
 std::uint64_t JitterSeed(std::uint64_t seed, int index);
 
 // The plays of one level: the tips must win it, idling must lose it, and
 // each of `jitterPlays` plays of the tips with jitter must win it too.
 LevelCheckResult CheckLevel(const SceneRegistrar& registrar, const std::string& sceneName,
-                            const LevelCheckLimits& limits = {}, int jitterPlays = 0);
+                            const LevelCheckLimits& limits = {}, int jitterPlays = 0,
+                            std::uint64_t jitterSeed = 1);
 
 // A result for a level that could not be checked at all (its run crashed, say).
 LevelCheckResult FailedCheck(const std::string& sceneName, const std::string& problem);

@@ -93,7 +93,7 @@ TEST_F(AutoplayRun, AButtonOverAKnobStopsItAsItWouldStopAPlayerAndIsNamed) {
     ASSERT_LT(FramesUntil([&] { return Autoplay::Instance && autoplay().finished; }), 60 * 30);
     EXPECT_EQ(autoplay().ropesDrawn, 1) << "the other rope is drawn";
     ASSERT_EQ(autoplay().problems.size(), 1u);
-    EXPECT_NE(autoplay().problems[0].find("tip rope 1 ('Nail' to 'LowerArmLeft'): the press started no rope: "
+    EXPECT_NE(autoplay().problems[0].find("tip rope 1 ('nailLeft' to 'boy.leftHand'): the press started no rope: "
                                           "the interface covers it ('Reset')"),
               std::string::npos)
         << autoplay().problems[0];

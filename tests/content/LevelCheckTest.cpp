@@ -32,7 +32,7 @@ TEST(LevelCheck, JudgesEachLevelByItsTipsAndByDoingNothing) {
         {"5-Short", HangLevel{.ropeCount = 2, .tips = {{0, 2}}}.Builder(), false, true,
          "still waits for 1 rope(s)", ""},
         {"6-Broken", BrokenLevel(), false, false, "did not load", "did not load"},
-        {"7-OffScreen", HangLevel{.leftNail = {-4, 3.6f}}.Builder(), false, true, "'Nail' is off the screen",
+        {"7-OffScreen", HangLevel{.leftNail = {-4, 3.6f}}.Builder(), false, true, "'nailLeft' is off the screen",
          ""},
     };
     for (const Case& c : cases) {
