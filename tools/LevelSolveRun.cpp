@@ -215,9 +215,10 @@ class Solver {
 
     void Progress() const {
         if (!o_.progress) return;
-        const auto done = std::count_if(levels_.begin(), levels_.end(), [](const Level& l) { return l.done; });
-        std::fprintf(stderr, "\rsolve: %zu/%zu levels, %d choices tried, %d won   ", static_cast<std::size_t>(done),
-                     levels_.size(), triedAll_, wonAll_);
+        const auto done =
+            std::count_if(levels_.begin(), levels_.end(), [](const Level& l) { return l.done; });
+        std::fprintf(stderr, "\rsolve: %zu/%zu levels, %d choices tried, %d won   ",
+                     static_cast<std::size_t>(done), levels_.size(), triedAll_, wonAll_);
         std::fflush(stderr);
     }
 
@@ -245,8 +246,8 @@ void PrintTable(const std::vector<Level>& levels) {
         const SolveResult& r = l.result;
         const std::string band = r.band() ? Percent(*r.band()) : "-";
         const char* tip = !r.hasTip ? "none" : r.tipWins ? "won" : "LOST";
-        std::printf("%-*s  %5d  %5d  %8llu  %5d  %5d  %9d  %6s  %5s  %s%s\n", w, r.level.c_str(), r.knobs, r.ropes,
-                    static_cast<unsigned long long>(r.choices), r.tried, r.won, r.notDrawn,
+        std::printf("%-*s  %5d  %5d  %8llu  %5d  %5d  %9d  %6s  %5s  %s%s\n", w, r.level.c_str(), r.knobs,
+                    r.ropes, static_cast<unsigned long long>(r.choices), r.tried, r.won, r.notDrawn,
                     Percent(r.share()).c_str(), band.c_str(), tip, r.overBand() ? "  OVER BAND" : "");
         if (r.hasTip && !r.tipTried && r.tried > 0)
             std::printf("    the tip's choice is not among those tried; it was played apart\n");
@@ -302,7 +303,8 @@ int RunSolveChild(const SceneRegistrar& registrar, const std::string& scene, boo
         for (const std::string& id : s.knobs.knobs) {
             // A ',' parts the ropes of a choice: such an id cannot be named in one.
             if (id.find(',') != std::string::npos)
-                j["out"].push_back({{"id", id}, {"why", "its id holds a ',' and cannot be named in a choice"}});
+                j["out"].push_back(
+                    {{"id", id}, {"why", "its id holds a ',' and cannot be named in a choice"}});
             else
                 j["knobs"].push_back(id);
         }

@@ -16,9 +16,9 @@ struct SolveOptions {
     int timeout = 300;  // wall-clock seconds per child process
     bool json = false;
     bool verbose = false;
-    bool progress = false;            // show progress on stderr
-    std::optional<double> maxShare;   // exit 1 for a level that wins more
-    bool bands = false;               // exit 1 for a level over its difficulty band
+    bool progress = false;           // show progress on stderr
+    std::optional<double> maxShare;  // exit 1 for a level that wins more
+    bool bands = false;              // exit 1 for a level over its difficulty band
 };
 
 // `knot-levels solve` over these level scenes, each measured in child

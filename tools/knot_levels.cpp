@@ -2,6 +2,7 @@
 //   knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S] [--jitter N] [--seed N]
 //   knot-levels solve [--level TAG] [--json] [--jobs N] [--budget N] [--seed N] [--max-share S] [--bands]
 //   knot-levels list
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "LevelSolveRun.h"
@@ -86,8 +86,8 @@ struct Args {
     int jitter = 0;
     std::uint64_t seed = 1;
     knot::tool::SolveOptions solve;
-    bool survey = false;               // solve's child: list the knobs
-    std::vector<std::string> tries;    // solve's child: play these choices
+    bool survey = false;             // solve's child: list the knobs
+    std::vector<std::string> tries;  // solve's child: play these choices
 };
 
 std::optional<double> ParseShare(std::string_view text) {
@@ -155,7 +155,8 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
             if (!v) return 2;
             a.solve.maxShare = ParseShare(*v);
             if (!a.solve.maxShare) {
-                std::fprintf(stderr, "knot-levels: --max-share takes a share from 0 to 1 (0.25), not '%.*s'\n",
+                std::fprintf(stderr,
+                             "knot-levels: --max-share takes a share from 0 to 1 (0.25), not '%.*s'\n",
                              static_cast<int>(v->size()), v->data());
                 return 2;
             }
@@ -212,8 +213,14 @@ const char* Word(const knot::LevelPlay& p, const char* good, const char* bad) {
 }
 
 std::string JitterWord(const knot::LevelCheckResult& r) {
-    const auto won = std::count_if(r.jitter.begin(), r.jitter.end(), [](const knot::LevelPlay& p) { return p.passed; });
+    const auto won =
+        std::count_if(r.jitter.begin(), r.jitter.end(), [](const knot::LevelPlay& p) { return p.passed; });
     return std::to_string(won) + "/" + std::to_string(r.jitter.size()) + (r.jitterPassed() ? "" : " FAIL");
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
 }
 
 void PrintTable(const std::vector<knot::LevelCheckResult>& results) {
@@ -232,8 +239,7 @@ void PrintTable(const std::vector<knot::LevelCheckResult>& results) {
             seconds += p.totalGameSeconds;
         std::printf("%-*s  %-5s  %-5s  %s%8.1f\n", static_cast<int>(width), r.level.c_str(),
                     Word(r.tips, "won", "FAIL"), Word(r.idle, "lost", "FAIL"),
-                    jitter ? (JitterWord(r) + std::string(10 - std::min<std::size_t>(10, JitterWord(r).size()), ' ')).c_str() : "",
-                    seconds);
+                    jitter ? Padded(JitterWord(r), 10).c_str() : "", seconds);
         if (!r.passed()) ++failed;
         // A level that failed as a whole (it crashed, say) says so once.
         const bool same = !r.tips.passed && !r.idle.passed && r.tips.problems == r.idle.problems &&
@@ -338,7 +344,8 @@ int main(int argc, char** argv) {
             std::vector<std::string> words = {
                 self.string(), "check", "--level", knot::GameManager::TagOf(scene), "--json", "--jobs", "1"};
             if (args.jitter > 0)
-                words.insert(words.end(), {"--jitter", std::to_string(args.jitter), "--seed", std::to_string(args.seed)});
+                words.insert(words.end(),
+                             {"--jitter", std::to_string(args.jitter), "--seed", std::to_string(args.seed)});
             if (args.verbose) words.push_back("--verbose");
             return words;
         };
@@ -347,9 +354,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "\rcheck: %zu/%zu levels   ", ++done, toPlay.size());
             std::fflush(stderr);
         };
-        results.merge(knot::RunChecksInChildren(toPlay, command, args.jobs, args.timeout,
-                                                progress ? std::function<void(const knot::LevelCheckResult&)>(show)
-                                                         : nullptr));
+        results.merge(knot::RunChecksInChildren(
+            toPlay, command, args.jobs, args.timeout,
+            progress ? std::function<void(const knot::LevelCheckResult&)>(show) : nullptr));
         if (progress) std::fputc('\n', stderr);
     }
 

@@ -267,8 +267,9 @@ std::vector<Autoplay::Planned> Autoplay::Plan(LevelManager& lm) {
         for (std::size_t i = 0; i < lm.TipRopes.size(); ++i) {
             Connectable* a = lm.TipRopes[i].StartCon.get();
             Connectable* b = lm.TipRopes[i].EndCon.get();
-            plan.push_back({a, b, "tip rope " + std::to_string(i + 1) + " (" + KnobLabel(ids, a) + " to " +
-                                      KnobLabel(ids, b) + ")"});
+            plan.push_back({a, b,
+                            "tip rope " + std::to_string(i + 1) + " (" + KnobLabel(ids, a) + " to " +
+                                KnobLabel(ids, b) + ")"});
         }
         return plan;
     }
@@ -401,7 +402,8 @@ Sequence Autoplay::drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan) {
             std::optional<Vec2> from = ScreenPoint(start->position() + pressAt),
                                 to = ScreenPoint(end->position() + releaseAt);
             if (!from || !to) {
-                why = "knob " + KnobLabel(lm ? level::LevelKnobs::Of(*lm) : nullptr, from ? end.get() : start.get()) +
+                why = "knob " +
+                      KnobLabel(lm ? level::LevelKnobs::Of(*lm) : nullptr, from ? end.get() : start.get()) +
                       " is off the screen";
                 break;
             }
@@ -502,7 +504,8 @@ Sequence Autoplay::surveyKnobs(Ref<LevelManager> lm) {
             const std::string name = InterfaceName(*screen);
             why = "the interface covers it" + (name.empty() ? "" : " ('" + name + "')");
         } else {
-            std::vector<Connectable*> found = RopeManager::GetConnectablesOrderByNearest(knob->position(), nullptr);
+            std::vector<Connectable*> found =
+                RopeManager::GetConnectablesOrderByNearest(knob->position(), nullptr);
             if (found.empty())
                 why = "a press there finds no knob";
             else if (found.front() != knob)

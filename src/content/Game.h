@@ -18,8 +18,8 @@ class Engine;
 // What `--autoplay` does once a level's drawing phase begins.
 enum class AutoplayMode {
     None,
-    Tips,  // draws the level's tip ropes with the pointer, one after another
-    Idle,  // draws nothing and hands the level to normal time, as a spent allowance does
+    Tips,    // draws the level's tip ropes with the pointer, one after another
+    Idle,    // draws nothing and hands the level to normal time, as a spent allowance does
     Ropes,   // draws the ropes it is given ("A-B", knob ids of the level file), one after another
     Survey,  // draws nothing; lists the knobs a press can start from (for knot-levels solve)
 };
@@ -45,8 +45,8 @@ struct GameOptions {
     // Moves every press and release to a random point of its knob's touch
     // circle and pauses 0-0.5 s of real time between ropes; seeded.
     std::optional<std::uint64_t> autoplayJitter;
-    std::optional<Skins> skin;                   // --skin NAME: wear it for this run, without saving it
-    bool shop = false;                           // --shop: open the skin shop once started
+    std::optional<Skins> skin;  // --skin NAME: wear it for this run, without saving it
+    bool shop = false;          // --shop: open the skin shop once started
 };
 
 // The main scene's entry of the build list, with the developer aids that the

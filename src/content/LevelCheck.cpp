@@ -311,9 +311,9 @@ LevelCheckResult CheckLevel(const SceneRegistrar& registrar, const std::string& 
     r.tips = PlayLevel(registrar, sceneName, AutoplayMode::Tips, limits);
     r.idle = PlayLevel(registrar, sceneName, AutoplayMode::Idle, limits);
     for (int i = 0; i < jitterPlays; ++i)
-        r.jitter.push_back(PlayLevel(registrar, sceneName,
-                                     PlayPlan{.mode = AutoplayMode::Tips, .jitter = JitterSeed(jitterSeed, i)},
-                                     limits));
+        r.jitter.push_back(
+            PlayLevel(registrar, sceneName,
+                      PlayPlan{.mode = AutoplayMode::Tips, .jitter = JitterSeed(jitterSeed, i)}, limits));
     return r;
 }
 

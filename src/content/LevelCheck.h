@@ -43,9 +43,9 @@ struct LevelPlay {
 };
 
 struct LevelCheckResult {
-    std::string level;             // the scene name, "12-Name"
-    LevelPlay tips;                // the tip ropes drawn: must be won
-    LevelPlay idle;                // no rope drawn, normal time at once: must be lost in time
+    std::string level;              // the scene name, "12-Name"
+    LevelPlay tips;                 // the tip ropes drawn: must be won
+    LevelPlay idle;                 // no rope drawn, normal time at once: must be lost in time
     std::vector<LevelPlay> jitter;  // the tip ropes again, pressed anywhere on the knobs: each must be won
 
     bool jitterPassed() const;

@@ -103,7 +103,8 @@ std::string ChildOutcome::WhyFailed(const std::string& what, double timeoutSecon
         std::snprintf(text, sizeof text, "took more than %g s; stopped", timeoutSeconds);
         return text;
     }
-    if (WIFSIGNALED(status)) return "the " + what + " crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+    if (WIFSIGNALED(status))
+        return "the " + what + " crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
     return "the " + what + " ended with status " + std::to_string(WEXITSTATUS(status)) + " and no result";
 }
 

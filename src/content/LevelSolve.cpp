@@ -78,7 +78,8 @@ std::vector<std::vector<int>> PickChoices(int knobs, int ropes, std::size_t budg
     // every distinct choice is as likely as any other.
     std::mt19937_64 random(seed);
     auto below = [&](int n) {
-        return static_cast<int>(random() % static_cast<std::uint64_t>(n));  // bias below 2^-50 for these sizes
+        return static_cast<int>(random() %
+                                static_cast<std::uint64_t>(n));  // bias below 2^-50 for these sizes
     };
     std::set<std::vector<int>> seen;
     while (out.size() < budget) {
@@ -93,7 +94,8 @@ std::vector<std::vector<int>> PickChoices(int knobs, int ropes, std::size_t budg
     return out;
 }
 
-std::vector<std::string> ChoiceRopes(const std::vector<std::string>& knobIds, const std::vector<int>& choice) {
+std::vector<std::string> ChoiceRopes(const std::vector<std::string>& knobIds,
+                                     const std::vector<int>& choice) {
     const int k = static_cast<int>(knobIds.size());
     std::vector<std::string> ropes;
     for (int index : choice) {
@@ -111,7 +113,8 @@ std::optional<std::vector<int>> ChoiceOf(const std::vector<std::string>& knobIds
         std::optional<int> found;
         for (int a = 0; a < k && !found; ++a)
             for (int b = 0; b < k && !found; ++b)
-                if (a != b && rope == knobIds[static_cast<std::size_t>(a)] + "-" + knobIds[static_cast<std::size_t>(b)]) {
+                if (a != b && rope == knobIds[static_cast<std::size_t>(a)] + "-" +
+                                          knobIds[static_cast<std::size_t>(b)]) {
                     const int lo = std::min(a, b), hi = std::max(a, b);
                     found = lo * k - lo * (lo + 1) / 2 + (hi - lo - 1);
                 }

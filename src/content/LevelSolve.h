@@ -40,12 +40,12 @@ struct SolveResult {
     int knobs = 0, ropes = 0;
     std::uint64_t choices = 0;
     int tried = 0, won = 0;
-    int notDrawn = 0;                               // tried choices with a rope that could not be drawn as named
+    int notDrawn = 0;  // tried choices with a rope that could not be drawn as named
     std::vector<std::vector<std::string>> winners;  // up to 5
     bool tipWins = false;
     bool tipTried = false;  // the tip's choice was among those tried (it is played anyway)
     bool hasTip = false;
-    std::vector<std::string> knobIds;  // the knobs a press can start from
+    std::vector<std::string> knobIds;   // the knobs a press can start from
     std::vector<std::string> knobsOut;  // "id: why" for the level's other knobs
     std::vector<std::string> problems;  // what kept the level from being measured in full
 
