@@ -323,15 +323,17 @@ double Autoplay::Uniform() {
 Vec2 Autoplay::Aim(const Connectable& knob, const Connectable* from) {
     if (!jitter) return {};
     const TouchArea area = AreaOf(knob);
-    // The knob's own part of its circle: where the rope manager picks it (the
-    // nearest knob under the finger; for a release, the nearest one a rope
-    // from `from` may reach), with a little to spare, since the knobs move
-    // on while the stroke goes on. Where circles overlap, the nearer knob
-    // takes the press, as a player pressing between two hands expects.
+    // The knob's own part of its circle, on the screen: where the rope
+    // manager picks it (the nearest knob under the finger; for a release,
+    // the nearest one a rope from `from` may reach), with a little to spare,
+    // since the knobs move on while the stroke goes on. Where circles
+    // overlap, the nearer knob takes the press, as a player pressing between
+    // two hands expects.
     constexpr float kSpare = 0.03f;
     const RopeManager* rm = level ? level->CurrentRopeManager.get() : nullptr;
     const std::uint32_t blocks = rm ? rm->ImpassableLayers : 0;
     auto own = [&](Vec2 p) {
+        if (!ScreenPoint(p)) return false;  // a finger reaches only what is on the screen
         const float mine = Vec2::Distance(p, knob.position());
         bool picked = false;
         for (Connectable* c : RopeManager::GetConnectablesOrderByNearest(p, from)) {
