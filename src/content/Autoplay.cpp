@@ -107,6 +107,19 @@ const Connectable* OtherEnd(const Connectable* knob) {
     return nullptr;
 }
 
+// What stands between two knobs, by name, for a rope that cannot pass.
+std::string Blocks(std::uint32_t layers, const Connectable& from, const Connectable& to) {
+    std::string names;
+    for (const GameObject* block :
+         RopeManager::GetPathBlocks(layers, from.position(), to.position(), &from)) {
+        const Rigidbody2D* toBody = to.OwenerRigid.get();
+        if (toBody && block == &toBody->gameObject()) break;
+        const std::string name = "'" + block->name + "'";
+        if (names.find(name) == std::string::npos) names += (names.empty() ? "" : ", ") + name;
+    }
+    return names.empty() ? "something" : names;
+}
+
 bool InPlay(const Connectable& knob) {
     return knob.gameObject().activeInHierarchy() && KnobVisibility::IsShown(knob);
 }
@@ -452,6 +465,10 @@ Sequence Autoplay::drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan) {
             }
             why = picked ? "the release made no rope (no free knob with a clear path there)"
                          : "the press started no rope: " + (noStart.empty() ? "the knob is gone" : noStart);
+            if (picked && start && end &&
+                !RopeManager::IsPathClear(rm->ImpassableLayers, start.get(), end.get()))
+                why = "the release made no rope: the way is blocked by " +
+                      Blocks(rm->ImpassableLayers, *start, *end);
             for (int k = 0; k < settleFrames && lm && attempt + 1 < tries; ++k)
                 co_await NextFrame{};
         }

@@ -38,6 +38,7 @@ struct HangLevel {
     Vec2 leftNail{-1.4f, 3.6f};
     bool buttonOverLeftNail = false;  // a level button named "Reset" over the left nail
     bool demonIntro = false;          // both nails out of play for the 6 s of a demon introduction
+    bool wallUnderLeftNail = false;   // an impassable wall between the left nail and the boy
 
     SceneBuilder Builder() const {
         return [setup = *this](Scene&) {
@@ -85,6 +86,13 @@ struct HangLevel {
                 faceRect->anchorMin = {0, 0};
                 faceRect->anchorMax = {1, 1};
                 face->AddComponent<Image>();
+            }
+            if (setup.wallUnderLeftNail) {
+                GameObject* wall = GameObject::Create("Wall");
+                wall->layer = 9;
+                wall->transform().SetPosition({-1.0f, 2.75f, 0});
+                wall->AddComponent<BoxCollider2D>()->SetSize({3.0f, 0.2f});
+                rm->ImpassableLayers = 1u << 9;
             }
             if (setup.floor) {
                 GameObject* floor = GameObject::Create("Floor");

@@ -54,53 +54,32 @@ TEST(LevelCheck, JudgesEachLevelByItsTipsAndByDoingNothing) {
 TEST(LevelCheck, PlaysAChoiceOfRopesNamedByKnobId) {
     struct Case {
         const char* what;
-        int ropeCount;
+        HangLevel level;
         std::vector<std::string> ropes;
         bool won, allDrawn;
         const char* problem;  // part of a problem line, or ""
         bool logged;          // an error in the game's log too
     };
+    // clang-format off
     const Case cases[] = {
-        {"each hand to a nail",
-         2,
-         {"nailLeft-boy.leftHand", "boy.rightHand-nailRight"},
-         true,
-         true,
-         "",
-         false},
-        {"the nails tied together",
-         2,
-         {"nailLeft-nailRight", "boy.leftHand-boy.rightHand"},
-         false,
-         true,
-         "lost after",
-         false},
-        {"an unknown knob",
-         2,
-         {"nailLeft-boy.leftHand", "nailRight-boy.rightHnd"},
-         false,
-         false,
+        {"each hand to a nail", {}, {"nailLeft-boy.leftHand", "boy.rightHand-nailRight"}, true, true, "", false},
+        {"the nails tied together", {}, {"nailLeft-nailRight", "boy.leftHand-boy.rightHand"}, false, true,
+         "lost after", false},
+        {"an unknown knob", {}, {"nailLeft-boy.leftHand", "nailRight-boy.rightHnd"}, false, false,
          "rope 2 (nailRight-boy.rightHnd): the level has no knob 'boy.rightHnd' (its knobs: nailLeft, "
-         "nailRight, boy.leftHand, boy.rightHand)",
-         true},
-        {"one knob twice",
-         2,
-         {"nailLeft-boy.leftHand", "nailLeft-boy.rightHand"},
-         false,
-         false,
-         "rope 2 (nailLeft-boy.rightHand): the press started no rope",
-         false},
-        {"more ropes than allowed",
-         1,
-         {"nailLeft-boy.leftHand", "nailRight-boy.rightHand"},
-         false,
-         false,
-         "rope 2 (nailRight-boy.rightHand): the allowance is spent",
+         "nailRight, boy.leftHand, boy.rightHand)", true},
+        {"one knob twice", {}, {"nailLeft-boy.leftHand", "nailLeft-boy.rightHand"}, false, false,
+         "rope 2 (nailLeft-boy.rightHand): the press started no rope", false},
+        {"more ropes than allowed", {.ropeCount = 1}, {"nailLeft-boy.leftHand", "nailRight-boy.rightHand"},
+         false, false, "rope 2 (nailRight-boy.rightHand): the allowance is spent", false},
+        {"a wall in the way", {.wallUnderLeftNail = true}, {"nailLeft-boy.leftHand", "nailRight-boy.rightHand"},
+         false, false, "rope 1 (nailLeft-boy.leftHand): the release made no rope: the way is blocked by 'Wall'",
          false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SceneRegistrar game = CodeGame({{"2-Hang", HangLevel{.ropeCount = c.ropeCount}.Builder()}});
+        const SceneRegistrar game = CodeGame({{"2-Hang", c.level.Builder()}});
         const LevelPlay p =
             PlayLevel(game, "2-Hang", PlayPlan{.mode = AutoplayMode::Ropes, .ropes = c.ropes});
         EXPECT_EQ(p.passed, c.won) << testing::PrintToString(p.problems);
