@@ -39,7 +39,10 @@ constexpr const char* kUsage =
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
     "  --autoplay MODE once a level's drawing phase begins: 'tips' draws its tip ropes with\n"
-    "                  the pointer; 'idle' draws none and lets the level play out\n"
+    "                  the pointer; 'idle' draws none and lets the level play out;\n"
+    "                  'ropes:A-B,C-D' draws these ropes, one after another, the same way\n"
+    "                  (knob ids of the level file: nail1-boy.rightHand; split at the '-'\n"
+    "                  that names two knobs). --report lists what could not be drawn\n"
     "  --skin NAME     wear the skin NAME (Default, WhiteCharacter, BlackCharacter, Deadpool) for this run,\n"
     "                  without saving it\n"
     "  --shop          open the skin shop once started\n"
@@ -113,13 +116,14 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         } else if (a == "--autoplay") {
             auto v = value("--autoplay");
             if (!v) return 2;
-            auto mode = knot::ParseAutoplayMode(*v);
-            if (!mode) {
-                std::fprintf(stderr, "knot-today: --autoplay takes 'tips' or 'idle', not '%.*s'\n",
-                             static_cast<int>(v->size()), v->data());
+            std::string error;
+            auto choice = knot::ParseAutoplay(*v, error);
+            if (!choice) {
+                std::fprintf(stderr, "knot-today: %s\n", error.c_str());
                 return 2;
             }
-            o.game.autoplay = *mode;
+            o.game.autoplay = choice->mode;
+            o.game.autoplayRopes = std::move(choice->ropes);
         } else if (a == "--shop") {
             o.game.shop = true;
         } else if (a == "--skin") {

@@ -38,7 +38,7 @@ nlohmann::json BuildRunReport(const Engine& engine) {
     GameManager* gm = GameManager::Instance.get();
     LevelManager* level = LevelManager::Instance.get();
     RopeManager* ropes = level ? level->CurrentRopeManager.get() : nullptr;
-    return {
+    nlohmann::json report = {
         {"frames", engine.frames()},
         {"suspendedFrames", engine.suspendedFrames()},
         {"scenes", scenes},
@@ -54,6 +54,14 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"money", gm ? nlohmann::json(gm->GetCurrentMoney()) : nlohmann::json()},
         {"tips", gm ? nlohmann::json(gm->GetTipCount()) : nlohmann::json()},
     };
+    if (const Autoplay* ap = Autoplay::Instance.get()) {
+        const Scene* played = ap->level ? ap->level->gameObject().scene() : nullptr;
+        report["autoplay"] = {{"level", played ? played->name() : ""},
+                              {"ropesDrawn", ap->ropesDrawn},
+                              {"finished", ap->finished},
+                              {"problems", ap->problems}};
+    }
+    return report;
 }
 
 }  // namespace knot

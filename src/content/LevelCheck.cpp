@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -117,13 +118,14 @@ class PlayWatch {
                 return false;
             }
         }
+        if (mode_ == AutoplayMode::Survey && ap && ap->level.get() == lm && ap->finished) return false;
         if (ap && ap->level.get() == lm && ap->finished &&
             lm->LevelState() == LevelStates::PlayingSuperSlowTime) {
             if (++stuck_ >= kStuckFrames) {
                 RopeManager* rm = lm->CurrentRopeManager.get();
                 out_.problems.push_back("the level still waits for " +
-                                        std::to_string(rm ? rm->RopeCount : 0) +
-                                        " rope(s) after its tip ropes");
+                                        std::to_string(rm ? rm->RopeCount : 0) + " rope(s) after its " +
+                                        (mode_ == AutoplayMode::Tips ? "tip ropes" : "ropes"));
                 return false;
             }
         }
@@ -169,14 +171,20 @@ class PlayWatch {
     double normalFrom_ = -1;
 };
 
-// `tipsDrawn`: every tip rope was drawn as it is hinted (tips play only).
-void Judge(LevelPlay& play, AutoplayMode mode, bool tipsDrawn) {
+// `tipsDrawn`: every rope was drawn as it is named; `ropesFine`: the
+// autoplay met no trouble with the ropes it drew.
+void Judge(LevelPlay& play, AutoplayMode mode, bool tipsDrawn, bool ropesFine) {
+    if (mode == AutoplayMode::Survey) {
+        play.passed = play.loaded && ropesFine && play.problems.empty();
+        return;
+    }
     if (!play.verdict) return;
     const std::string after = " after " + Seconds(play.gameSeconds) + " of game time";
-    if (mode == AutoplayMode::Tips) {
+    if (mode == AutoplayMode::Tips || mode == AutoplayMode::Ropes) {
         const bool won = *play.verdict == GameStates::Win;
         // Won some other way, the level still hints ropes a player cannot make.
-        play.passed = won && tipsDrawn;
+        // A choice of ropes that won before it was all drawn is still a win.
+        play.passed = won && (mode == AutoplayMode::Tips ? tipsDrawn : ropesFine);
         if (!won) play.problems.insert(play.problems.begin(), "lost" + after);
     } else {
         play.passed = *play.verdict == GameStates::Lose;
@@ -220,10 +228,13 @@ std::vector<std::string> LevelSceneNames(const SceneRegistrar& registrar) {
     return out;
 }
 
-LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneName, AutoplayMode mode,
-                    const LevelCheckLimits& limits) {
+namespace {
+
+LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, const PlayPlan& plan,
+               const LevelCheckLimits& limits, KnobSurvey* survey) {
+    const AutoplayMode mode = plan.mode;
     LevelPlay out;
-    bool tipsDrawn = false;
+    bool tipsDrawn = false, ropesFine = false;
     try {
         ScratchFolder data;
         ErrorTrap trap(out.errors);
@@ -234,6 +245,8 @@ LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneNam
         options.level = GameManager::TagOf(sceneName);
         options.tap = true;
         options.autoplay = mode;
+        options.autoplayRopes = plan.ropes;
+        options.autoplayJitter = plan.jitter;
         registrar(engine, options);
         SceneManager& sm = engine.sceneManager();
         // The splash only waits; the game proper starts with its main scene.
@@ -249,27 +262,63 @@ LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneNam
         if (Autoplay* ap = Autoplay::Instance.get()) {
             out.problems.insert(out.problems.end(), ap->problems.begin(), ap->problems.end());
             tipsDrawn = watch.drawingBegan() && ap->finished && ap->problems.empty();
+            ropesFine = watch.drawingBegan() && ap->problems.empty();
+            out.allDrawn = tipsDrawn;
             if (mode == AutoplayMode::Tips && out.verdict == GameStates::Win && !tipsDrawn &&
                 ap->problems.empty())
                 out.problems.push_back(watch.drawingBegan() ? "won before its tip ropes were all drawn"
                                                             : "won before its drawing phase began");
+            if (mode == AutoplayMode::Survey) {
+                if (!watch.drawingBegan()) out.problems.push_back("the drawing phase never began");
+                if (survey) *survey = ap->survey;
+            }
         } else {
             out.problems.push_back("no autoplay ran: the build list's main scene does not add one");
         }
     } catch (const std::exception& e) {
         out.problems.push_back(std::string("the play stopped: ") + e.what());
     }
-    Judge(out, mode, tipsDrawn);
+    Judge(out, mode, tipsDrawn, ropesFine);
     return out;
 }
 
+}  // namespace
+
+LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneName, const PlayPlan& plan,
+                    const LevelCheckLimits& limits) {
+    return Play(registrar, sceneName, plan, limits, nullptr);
+}
+
+LevelSurvey SurveyLevel(const SceneRegistrar& registrar, const std::string& sceneName,
+                        const LevelCheckLimits& limits) {
+    LevelSurvey s;
+    s.play = Play(registrar, sceneName, PlayPlan{.mode = AutoplayMode::Survey}, limits, &s.knobs);
+    return s;
+}
+
+std::uint64_t JitterSeed(std::uint64_t seed, int index) {
+    // splitmix64 of both, so neighbouring seeds give unrelated strokes.
+    std::uint64_t z = seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(index) + 1;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 LevelCheckResult CheckLevel(const SceneRegistrar& registrar, const std::string& sceneName,
-                            const LevelCheckLimits& limits) {
+                            const LevelCheckLimits& limits, int jitterPlays, std::uint64_t jitterSeed) {
     LevelCheckResult r;
     r.level = sceneName;
     r.tips = PlayLevel(registrar, sceneName, AutoplayMode::Tips, limits);
     r.idle = PlayLevel(registrar, sceneName, AutoplayMode::Idle, limits);
+    for (int i = 0; i < jitterPlays; ++i)
+        r.jitter.push_back(
+            PlayLevel(registrar, sceneName,
+                      PlayPlan{.mode = AutoplayMode::Tips, .jitter = JitterSeed(jitterSeed, i)}, limits));
     return r;
+}
+
+bool LevelCheckResult::jitterPassed() const {
+    return std::all_of(jitter.begin(), jitter.end(), [](const LevelPlay& p) { return p.passed; });
 }
 
 LevelCheckResult FailedCheck(const std::string& sceneName, const std::string& problem) {
@@ -285,9 +334,19 @@ nlohmann::ordered_json LevelCheckResult::ToJson() const {
     j["level"] = level;
     j["tipsWin"] = tips.passed;
     j["idleLose"] = idle.passed;
-    j["gameSeconds"] = Round(tips.totalGameSeconds + idle.totalGameSeconds);
+    double seconds = tips.totalGameSeconds + idle.totalGameSeconds;
+    for (const LevelPlay& p : jitter)
+        seconds += p.totalGameSeconds;
+    if (!jitter.empty()) j["jitterWin"] = jitterPassed();
+    j["gameSeconds"] = Round(seconds);
     j["tips"] = PlayJson(tips);
     j["idle"] = PlayJson(idle);
+    if (!jitter.empty()) {
+        nlohmann::ordered_json plays = nlohmann::ordered_json::array();
+        for (const LevelPlay& p : jitter)
+            plays.push_back(PlayJson(p));
+        j["jitter"] = plays;
+    }
     return j;
 }
 
@@ -298,6 +357,9 @@ std::optional<LevelCheckResult> LevelCheckResult::FromJson(const nlohmann::json&
         r.level = j["level"].get<std::string>();
         if (j.contains("tips")) r.tips = PlayFromJson(j["tips"]);
         if (j.contains("idle")) r.idle = PlayFromJson(j["idle"]);
+        if (j.contains("jitter"))
+            for (const nlohmann::json& p : j["jitter"])
+                r.jitter.push_back(PlayFromJson(p));
         r.tips.passed = j.value("tipsWin", false);
         r.idle.passed = j.value("idleLose", false);
         // The line keeps only the sum of both plays' game time.

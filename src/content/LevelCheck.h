@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Autoplay.h"
 #include "content/Game.h"
 #include "flow/FlowTypes.h"
 
@@ -32,6 +33,7 @@ struct LevelPlay {
     bool passed = false;
     bool loaded = false;
     std::optional<GameStates> verdict;  // Win or Lose; none when the level was never judged
+    bool allDrawn = false;              // the autoplay drew every rope it meant to, as it was named
     // Game time from the start of the drawing phase to the verdict (or to the end of the play).
     double gameSeconds = 0;
     double totalGameSeconds = 0;  // game time the whole run simulated
@@ -41,11 +43,13 @@ struct LevelPlay {
 };
 
 struct LevelCheckResult {
-    std::string level;  // the scene name, "12-Name"
-    LevelPlay tips;     // the tip ropes drawn: must be won
-    LevelPlay idle;     // no rope drawn, normal time at once: must be lost in time
+    std::string level;              // the scene name, "12-Name"
+    LevelPlay tips;                 // the tip ropes drawn: must be won
+    LevelPlay idle;                 // no rope drawn, normal time at once: must be lost in time
+    std::vector<LevelPlay> jitter;  // the tip ropes again, pressed anywhere on the knobs: each must be won
 
-    bool passed() const { return tips.passed && idle.passed; }
+    bool jitterPassed() const;
+    bool passed() const { return tips.passed && idle.passed && jitterPassed(); }
     // One line of `knot-levels check --json`, its fields in a reader's order.
     nlohmann::ordered_json ToJson() const;
     // Reads a line written by ToJson; none when it is not one.
@@ -55,15 +59,41 @@ struct LevelCheckResult {
 // The level scenes of the build list ("<tag>-<name>"), in build order.
 std::vector<std::string> LevelSceneNames(const SceneRegistrar& registrar);
 
+// What one play's autoplay does (see GameOptions).
+struct PlayPlan {
+    AutoplayMode mode = AutoplayMode::Tips;
+    std::vector<std::string> ropes;       // for Ropes: "A-B" each
+    std::optional<std::uint64_t> jitter;  // a seed: presses anywhere on the knobs, pauses between ropes
+};
+
 // Plays the level scene `sceneName` once in a fresh headless engine with its
 // own temporary data folder: the launch, `--level` to its tag, the tap where
-// it waits for one, and then the autoplay `mode`.
-LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneName, AutoplayMode mode,
+// it waits for one, and then the autoplay. A play of ropes passes when it is
+// won with every rope drawn as it was named.
+LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneName, const PlayPlan& plan,
                     const LevelCheckLimits& limits = {});
+inline LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneName, AutoplayMode mode,
+                           const LevelCheckLimits& limits = {}) {
+    return PlayLevel(registrar, sceneName, PlayPlan{.mode = mode}, limits);
+}
 
-// Both plays of one level: the tips must win it, idling must lose it.
+// The knobs a press can start from once the level's drawing phase has begun,
+// found in a play of its own; `play` says whether that play got there.
+struct LevelSurvey {
+    LevelPlay play;
+    KnobSurvey knobs;
+};
+LevelSurvey SurveyLevel(const SceneRegistrar& registrar, const std::string& sceneName,
+                        const LevelCheckLimits& limits = {});
+
+// The jitter seed of the `index`th robustness play of a check whose jitter is seeded `seed`.
+std::uint64_t JitterSeed(std::uint64_t seed, int index);
+
+// The plays of one level: the tips must win it, idling must lose it, and
+// each of `jitterPlays` plays of the tips with jitter must win it too.
 LevelCheckResult CheckLevel(const SceneRegistrar& registrar, const std::string& sceneName,
-                            const LevelCheckLimits& limits = {});
+                            const LevelCheckLimits& limits = {}, int jitterPlays = 0,
+                            std::uint64_t jitterSeed = 1);
 
 // A result for a level that could not be checked at all (its run crashed, say).
 LevelCheckResult FailedCheck(const std::string& sceneName, const std::string& problem);

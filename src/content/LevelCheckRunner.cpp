@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <optional>
 
 extern char** environ;
@@ -21,12 +20,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Child {
-    std::string scene;
+    ChildOutcome outcome;
     pid_t pid = -1;
     int out = -1, err = -1;
-    std::string outText, errText;
     Clock::time_point started;
-    bool killed = false;
 };
 
 // Starts the child with stdout and stderr on pipes; the error when it cannot.
@@ -65,19 +62,6 @@ std::optional<std::string> Spawn(Child& c, std::vector<std::string> words) {
     return std::nullopt;
 }
 
-std::vector<std::string> LastLines(const std::string& text, std::size_t count) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    if (lines.size() > count) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
-    return lines;
-}
-
 // Appends what the pipe holds; closes it at its end.
 void Drain(int& fd, std::string& into) {
     char buf[4096];
@@ -91,49 +75,73 @@ void Drain(int& fd, std::string& into) {
     fd = -1;
 }
 
-LevelCheckResult Collect(const Child& c, int status, double timeoutSeconds) {
+LevelCheckResult Collect(const ChildOutcome& c, double timeoutSeconds) {
     // Its verdict is its line for this scene; it may report others too (a scene whose tag it shares).
     std::optional<LevelCheckResult> parsed;
-    for (const std::string& line : LastLines(c.outText, std::string::npos)) {
+    for (const std::string& line : LastLines(c.out, std::string::npos)) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded()) continue;
-        if (auto r = LevelCheckResult::FromJson(j); r && r->level == c.scene) parsed = std::move(r);
+        if (auto r = LevelCheckResult::FromJson(j); r && r->level == c.key) parsed = std::move(r);
     }
-    if (!c.killed && WIFEXITED(status) && parsed) return *parsed;
-    std::string why;
-    if (c.killed) {
-        char text[64];
-        std::snprintf(text, sizeof text, "took more than %g s; stopped", timeoutSeconds);
-        why = text;
-    } else if (WIFSIGNALED(status)) {
-        why = "the check crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-    } else {
-        why = "the check ended with status " + std::to_string(WEXITSTATUS(status)) + " and no result";
-    }
-    LevelCheckResult r = FailedCheck(c.scene, why);
-    r.tips.errors = r.idle.errors = LastLines(c.errText, 5);
+    if (!c.startError && c.lost.empty() && !c.killed && WIFEXITED(c.status) && parsed) return *parsed;
+    LevelCheckResult r = FailedCheck(c.key, c.WhyFailed("check", timeoutSeconds));
+    r.tips.errors = r.idle.errors = LastLines(c.err, 5);
     return r;
 }
 
 }  // namespace
 
-std::map<std::string, LevelCheckResult> RunChecksInChildren(const std::vector<std::string>& scenes,
-                                                            const CheckCommand& command, int jobs,
-                                                            double timeoutSeconds) {
-    std::map<std::string, LevelCheckResult> results;
-    std::deque<std::string> waiting(scenes.begin(), scenes.end());
+bool ChildOutcome::exitedCleanly() const {
+    return !startError && lost.empty() && !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ChildOutcome::WhyFailed(const std::string& what, double timeoutSeconds) const {
+    if (startError) return "could not start the " + what + ": " + *startError;
+    if (!lost.empty()) return "lost track of the " + what + ": " + lost;
+    if (killed) {
+        char text[64];
+        std::snprintf(text, sizeof text, "took more than %g s; stopped", timeoutSeconds);
+        return text;
+    }
+    if (WIFSIGNALED(status))
+        return "the " + what + " crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+    return "the " + what + " ended with status " + std::to_string(WEXITSTATUS(status)) + " and no result";
+}
+
+std::vector<std::string> LastLines(const std::string& text, std::size_t count) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() > count) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+    return lines;
+}
+
+void RunInChildren(std::deque<ChildTask> waiting, int jobs, double timeoutSeconds,
+                   const std::function<std::vector<ChildTask>(ChildOutcome&&)>& done) {
     std::vector<Child> running;
     const auto timeout =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    auto finish = [&](ChildOutcome&& outcome) {
+        for (ChildTask& t : done(std::move(outcome)))
+            waiting.push_back(std::move(t));
+    };
     while (!waiting.empty() || !running.empty()) {
         while (!waiting.empty() && static_cast<int>(running.size()) < std::max(1, jobs)) {
-            Child c;
-            c.scene = waiting.front();
+            ChildTask task = std::move(waiting.front());
             waiting.pop_front();
-            if (auto error = Spawn(c, command(c.scene)))
-                results[c.scene] = FailedCheck(c.scene, "could not start the check: " + *error);
-            else
+            Child c;
+            c.outcome.key = task.key;
+            if (auto error = Spawn(c, std::move(task.command))) {
+                c.outcome.startError = *error;
+                finish(std::move(c.outcome));
+            } else {
                 running.push_back(std::move(c));
+            }
         }
         std::vector<pollfd> fds;
         for (Child& c : running)
@@ -143,16 +151,16 @@ std::map<std::string, LevelCheckResult> RunChecksInChildren(const std::vector<st
         for (const pollfd& p : fds) {
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             for (Child& c : running) {
-                if (c.out == p.fd) Drain(c.out, c.outText);
-                if (c.err == p.fd) Drain(c.err, c.errText);
+                if (c.out == p.fd) Drain(c.out, c.outcome.out);
+                if (c.err == p.fd) Drain(c.err, c.outcome.err);
             }
         }
         const Clock::time_point now = Clock::now();
         for (std::size_t i = 0; i < running.size();) {
             Child& c = running[i];
-            if (!c.killed && now - c.started > timeout) {
+            if (!c.outcome.killed && now - c.started > timeout) {
                 ::kill(c.pid, SIGKILL);  // our own child, by its id
-                c.killed = true;
+                c.outcome.killed = true;
                 // Whatever it started may hold the pipes open; nothing more is read.
                 for (int* fd : {&c.out, &c.err})
                     if (*fd >= 0) {
@@ -166,18 +174,35 @@ std::map<std::string, LevelCheckResult> RunChecksInChildren(const std::vector<st
                 ++i;
                 continue;
             }
-            const pid_t done = ::waitpid(c.pid, &status, c.killed ? 0 : WNOHANG);
-            if (done == 0) {
+            const pid_t reaped = ::waitpid(c.pid, &status, c.outcome.killed ? 0 : WNOHANG);
+            if (reaped == 0) {
                 ++i;
                 continue;
             }
-            results[c.scene] =
-                done == c.pid
-                    ? Collect(c, status, timeoutSeconds)
-                    : FailedCheck(c.scene, std::string("lost track of the check: ") + std::strerror(errno));
+            ChildOutcome outcome = std::move(c.outcome);
+            if (reaped == c.pid)
+                outcome.status = status;
+            else
+                outcome.lost = std::strerror(errno);
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            finish(std::move(outcome));
         }
     }
+}
+
+std::map<std::string, LevelCheckResult> RunChecksInChildren(
+    const std::vector<std::string>& scenes, const CheckCommand& command, int jobs, double timeoutSeconds,
+    const std::function<void(const LevelCheckResult&)>& progress) {
+    std::map<std::string, LevelCheckResult> results;
+    std::deque<ChildTask> tasks;
+    for (const std::string& scene : scenes)
+        tasks.push_back({scene, command(scene)});
+    RunInChildren(std::move(tasks), jobs, timeoutSeconds, [&](ChildOutcome&& c) {
+        LevelCheckResult r = Collect(c, timeoutSeconds);
+        if (progress) progress(r);
+        results[c.key] = std::move(r);
+        return std::vector<ChildTask>{};
+    });
     return results;
 }
 

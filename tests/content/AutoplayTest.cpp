@@ -25,10 +25,10 @@ class AutoplayRun : public ::testing::Test {
   protected:
     void TearDown() override { engine.reset(); }
 
-    void Boot(HangLevel level, AutoplayMode mode) {
+    void Boot(HangLevel level, AutoplayMode mode, std::optional<std::uint64_t> jitter = {}) {
         engine = std::make_unique<Engine>(EngineOptions{.dataDir = data.path(), .logToFile = false});
         ConnectDesktopServices(*engine);
-        GameOptions options{.level = "2", .tap = true, .autoplay = mode};
+        GameOptions options{.level = "2", .tap = true, .autoplay = mode, .autoplayJitter = jitter};
         CodeGame({{"2-Hang", level.Builder()}})(*engine, options);
         engine->sceneManager().LoadScene("MainScene");
     }
@@ -93,14 +93,61 @@ TEST_F(AutoplayRun, AButtonOverAKnobStopsItAsItWouldStopAPlayerAndIsNamed) {
     ASSERT_LT(FramesUntil([&] { return Autoplay::Instance && autoplay().finished; }), 60 * 30);
     EXPECT_EQ(autoplay().ropesDrawn, 1) << "the other rope is drawn";
     ASSERT_EQ(autoplay().problems.size(), 1u);
-    EXPECT_NE(autoplay().problems[0].find("tip rope 1 ('Nail' to 'LowerArmLeft'): the press started no rope: "
-                                          "the interface covers it ('Reset')"),
-              std::string::npos)
+    EXPECT_NE(
+        autoplay().problems[0].find("tip rope 1 ('nailLeft' to 'boy.leftHand'): the press started no rope: "
+                                    "the interface covers it ('Reset')"),
+        std::string::npos)
         << autoplay().problems[0];
     EXPECT_EQ(FindObjectsOfType<Rope>().size(), 1u);
     EXPECT_EQ(LevelManager::Instance->LevelState(), LevelStates::PlayingSuperSlowTime)
         << "still waiting for a rope";
     EXPECT_FALSE(Input::GetMouseButton(0)) << "no press is left held";
+}
+
+TEST_F(AutoplayRun, JitterPressesAnywhereInsideTheKnobsAndRepeatsBySeed) {
+    auto play = [&](std::uint64_t seed) {
+        Boot({}, AutoplayMode::Tips, seed);
+        EXPECT_LT(FramesUntil([&] { return GameManager::Instance && state() != GameStates::Playing; }),
+                  60 * 30);
+        EXPECT_EQ(state(), GameStates::Win);
+        EXPECT_EQ(autoplay().ropesDrawn, 2);
+        EXPECT_TRUE(autoplay().problems.empty()) << testing::PrintToString(autoplay().problems);
+        std::vector<Autoplay::Stroke> strokes = autoplay().strokes;
+        engine.reset();
+        return strokes;
+    };
+    const std::vector<Autoplay::Stroke> strokes = play(11);
+    ASSERT_EQ(strokes.size(), 2u) << "one stroke a rope: a miss is not tried again";
+    float offCentre = 0;
+    for (const Autoplay::Stroke& s : strokes) {
+        EXPECT_GT(s.pressRadius, 0.1f);
+        EXPECT_LE(Vec2::Distance(s.press, s.pressCentre), s.pressRadius + 1e-4f);
+        EXPECT_LE(Vec2::Distance(s.release, s.releaseCentre), s.releaseRadius + 1e-4f);
+        offCentre = std::max(
+            {offCentre, Vec2::Distance(s.press, s.pressCentre), Vec2::Distance(s.release, s.releaseCentre)});
+    }
+    EXPECT_GT(offCentre, 0.02f) << "the presses do move off the centre";
+    const std::vector<Autoplay::Stroke> again = play(11), other = play(12);
+    ASSERT_EQ(again.size(), 2u);
+    ASSERT_EQ(other.size(), 2u);
+    EXPECT_EQ(again[1].press.x, strokes[1].press.x);
+    EXPECT_EQ(again[1].release.y, strokes[1].release.y);
+    EXPECT_NE(other[1].press.x, strokes[1].press.x);
+}
+
+TEST(AutoplayChoice, ParsesTheModesAndNamesWhatItCannotRead) {
+    std::string error;
+    auto ropes = ParseAutoplay("ropes:nail-boy.rightHand,a-b-c", error);
+    ASSERT_TRUE(ropes);
+    EXPECT_EQ(ropes->mode, AutoplayMode::Ropes);
+    EXPECT_EQ(ropes->ropes, (std::vector<std::string>{"nail-boy.rightHand", "a-b-c"}));
+    EXPECT_EQ(ParseAutoplay("tips", error)->mode, AutoplayMode::Tips);
+    for (const char* bad :
+         {"ropes:", "ropes:nail", "ropes:a-b,", "ropes:-b", "ropes:a-", "rope:a-b", "all"}) {
+        error.clear();
+        EXPECT_FALSE(ParseAutoplay(bad, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
 }
 
 TEST_F(AutoplayRun, IdleDrawsNothingAndHandsTheLevelToNormalTime) {

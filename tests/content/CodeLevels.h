@@ -9,6 +9,7 @@
 #include "characters/ObjectPool.h"
 #include "content/Game.h"
 #include "content/LevelCheck.h"
+#include "content/level/LevelKnobs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/Button.h"
@@ -28,7 +29,8 @@ namespace knot::test {
 
 // A boy in the air between two nails, above a fire (or standing on a floor),
 // the drawing phase a second after the start. Knobs by number: 0 the left
-// nail, 1 the right nail, 2 the boy's left hand, 3 his right hand.
+// nail, 1 the right nail, 2 the boy's left hand, 3 his right hand (by id
+// "nailLeft", "nailRight", "boy.leftHand", "boy.rightHand").
 struct HangLevel {
     int ropeCount = 2;
     std::vector<std::pair<int, int>> tips{{0, 2}, {1, 3}};
@@ -36,6 +38,7 @@ struct HangLevel {
     Vec2 leftNail{-1.4f, 3.6f};
     bool buttonOverLeftNail = false;  // a level button named "Reset" over the left nail
     bool demonIntro = false;          // both nails out of play for the 6 s of a demon introduction
+    bool wallUnderLeftNail = false;   // an impassable wall between the left nail and the boy
 
     SceneBuilder Builder() const {
         return [setup = *this](Scene&) {
@@ -57,6 +60,11 @@ struct HangLevel {
                                     boy->rightHandCon.get()};
             for (auto [from, to] : setup.tips)
                 lm->TipRopes.push_back({knobs[from], knobs[to]});
+            // The ids a level file would give them, for ropes named on the command line.
+            auto* ids = lm->gameObject().AddComponent<level::LevelKnobs>();
+            const char* names[] = {"nailLeft", "nailRight", "boy.leftHand", "boy.rightHand"};
+            for (int i = 0; i < 4; ++i)
+                ids->knobs.emplace_back(names[i], knobs[i]);
             if (setup.demonIntro) {
                 auto* intro = GameObject::Create("LevelDemon")->AddComponent<LevelDemonC>();
                 intro->c1 = knobs[0];
@@ -78,6 +86,13 @@ struct HangLevel {
                 faceRect->anchorMin = {0, 0};
                 faceRect->anchorMax = {1, 1};
                 face->AddComponent<Image>();
+            }
+            if (setup.wallUnderLeftNail) {
+                GameObject* wall = GameObject::Create("Wall");
+                wall->layer = 9;
+                wall->transform().SetPosition({-1.0f, 2.75f, 0});
+                wall->AddComponent<BoxCollider2D>()->SetSize({3.0f, 0.2f});
+                rm->ImpassableLayers = 1u << 9;
             }
             if (setup.floor) {
                 GameObject* floor = GameObject::Create("Floor");

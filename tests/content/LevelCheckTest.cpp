@@ -32,8 +32,8 @@ TEST(LevelCheck, JudgesEachLevelByItsTipsAndByDoingNothing) {
         {"5-Short", HangLevel{.ropeCount = 2, .tips = {{0, 2}}}.Builder(), false, true,
          "still waits for 1 rope(s)", ""},
         {"6-Broken", BrokenLevel(), false, false, "did not load", "did not load"},
-        {"7-OffScreen", HangLevel{.leftNail = {-4, 3.6f}}.Builder(), false, true, "'Nail' is off the screen",
-         ""},
+        {"7-OffScreen", HangLevel{.leftNail = {-4, 3.6f}}.Builder(), false, true,
+         "'nailLeft' is off the screen", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -49,6 +49,97 @@ TEST(LevelCheck, JudgesEachLevelByItsTipsAndByDoingNothing) {
         }
         EXPECT_EQ(r.passed(), c.tipsWin && c.idleLose);
     }
+}
+
+TEST(LevelCheck, PlaysAChoiceOfRopesNamedByKnobId) {
+    struct Case {
+        const char* what;
+        HangLevel level;
+        std::vector<std::string> ropes;
+        bool won, allDrawn;
+        const char* problem;  // part of a problem line, or ""
+        bool logged;          // an error in the game's log too
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"each hand to a nail", {}, {"nailLeft-boy.leftHand", "boy.rightHand-nailRight"}, true, true, "", false},
+        {"the nails tied together", {}, {"nailLeft-nailRight", "boy.leftHand-boy.rightHand"}, false, true,
+         "lost after", false},
+        {"an unknown knob", {}, {"nailLeft-boy.leftHand", "nailRight-boy.rightHnd"}, false, false,
+         "rope 2 (nailRight-boy.rightHnd): the level has no knob 'boy.rightHnd' (its knobs: nailLeft, "
+         "nailRight, boy.leftHand, boy.rightHand)", true},
+        {"one knob twice", {}, {"nailLeft-boy.leftHand", "nailLeft-boy.rightHand"}, false, false,
+         "rope 2 (nailLeft-boy.rightHand): the press started no rope", false},
+        {"more ropes than allowed", {.ropeCount = 1}, {"nailLeft-boy.leftHand", "nailRight-boy.rightHand"},
+         false, false, "rope 2 (nailRight-boy.rightHand): the allowance is spent", false},
+        {"a wall in the way", {.wallUnderLeftNail = true}, {"nailLeft-boy.leftHand", "nailRight-boy.rightHand"},
+         false, false, "rope 1 (nailLeft-boy.leftHand): the release made no rope: the way is blocked by 'Wall'",
+         false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SceneRegistrar game = CodeGame({{"2-Hang", c.level.Builder()}});
+        const LevelPlay p =
+            PlayLevel(game, "2-Hang", PlayPlan{.mode = AutoplayMode::Ropes, .ropes = c.ropes});
+        EXPECT_EQ(p.passed, c.won) << testing::PrintToString(p.problems);
+        EXPECT_EQ(p.allDrawn, c.allDrawn) << testing::PrintToString(p.problems);
+        if (*c.problem) {
+            EXPECT_TRUE(Mentions(p.problems, c.problem)) << testing::PrintToString(p.problems);
+        }
+        EXPECT_EQ(Mentions(p.errors, "has no knob"), c.logged) << testing::PrintToString(p.errors);
+    }
+}
+
+TEST(LevelCheck, SurveysTheKnobsAPressCanStartFromOnceDrawingBegins) {
+    struct Case {
+        const char* what;
+        HangLevel level;
+        std::vector<std::string> knobs;
+        const char* out;  // "id: why" of a knob left out, or ""
+    };
+    const Case cases[] = {
+        {"all four", {}, {"nailLeft", "nailRight", "boy.leftHand", "boy.rightHand"}, ""},
+        {"after an introduction gives the nails back",
+         {.demonIntro = true},
+         {"nailLeft", "nailRight", "boy.leftHand", "boy.rightHand"},
+         ""},
+        {"a button over a nail",
+         {.buttonOverLeftNail = true},
+         {"nailRight", "boy.leftHand", "boy.rightHand"},
+         "nailLeft: the interface covers it ('Reset')"},
+        {"a nail off the screen",
+         {.leftNail = {-4.8f, 3.6f}},
+         {"nailRight", "boy.leftHand", "boy.rightHand"},
+         "nailLeft: it is off the screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LevelSurvey s = SurveyLevel(CodeGame({{"2-Hang", c.level.Builder()}}), "2-Hang");
+        EXPECT_TRUE(s.play.passed) << testing::PrintToString(s.play.problems);
+        EXPECT_EQ(s.knobs.knobs, c.knobs);
+        EXPECT_EQ(s.knobs.ropes, 2);
+        EXPECT_EQ(s.knobs.tips,
+                  (std::vector<std::string>{"nailLeft-boy.leftHand", "nailRight-boy.rightHand"}));
+        std::vector<std::string> out;
+        for (const KnobSurvey::Out& o : s.knobs.out)
+            out.push_back(o.id + ": " + o.why);
+        EXPECT_EQ(out, *c.out ? std::vector<std::string>{c.out} : std::vector<std::string>{});
+    }
+}
+
+TEST(LevelCheck, JitterPlaysMustAllWin) {
+    LevelCheckResult r = CheckLevel(CodeGame({{"2-Hang", HangLevel{}.Builder()}}), "2-Hang", {}, 2, 5);
+    ASSERT_EQ(r.jitter.size(), 2u);
+    for (const LevelPlay& p : r.jitter)
+        EXPECT_TRUE(p.passed) << testing::PrintToString(p.problems);
+    EXPECT_TRUE(r.passed());
+    r.jitter[1].passed = false;
+    EXPECT_FALSE(r.passed());
+    const auto back = LevelCheckResult::FromJson(nlohmann::json::parse(r.ToJson().dump()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToJson()["jitterWin"], false);
+    EXPECT_EQ(back->jitter.size(), 2u);
 }
 
 TEST(LevelCheck, ListsTheLevelScenesOfTheBuildInOrder) {

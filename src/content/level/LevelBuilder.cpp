@@ -18,6 +18,7 @@
 #include "content/Environment.h"
 #include "content/level/BuiltLevel.h"
 #include "content/level/LevelFile.h"
+#include "content/level/LevelKnobs.h"
 #include "content/ui/LevelPages.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -511,6 +512,9 @@ class Builder {
         lm->ExtraDelaysLikeDimedTutorials = m.ExtraDelaysLikeDimedTutorials;
         lm->gravity = m.gravity;
         lm->ObjectPoolBlood = CharacterTemplates::CreateBloodPool(&go->transform());
+        auto* ids = go->AddComponent<LevelKnobs>();
+        for (const auto& [id, knob] : knobs_)
+            ids->knobs.emplace_back(id, knob);
         return lm;
     }
 
