@@ -495,9 +495,7 @@ CharacterC* Builder::Build() {
     }
 
     // Limbs of one body never push each other; the hinges hold them together.
-    // Ropes pass over bodies: a rope drawn across a character must not shove it apart.
     Physics2D& physics = Physics2D::Get();
-    physics.IgnoreLayerCollision(kCharacterLayer, kRopeLayer);
     for (std::size_t i = 0; i < colliders_.size(); ++i)
         for (std::size_t j = i + 1; j < colliders_.size(); ++j)
             physics.IgnoreCollision(*colliders_[i], *colliders_[j]);

@@ -6,6 +6,9 @@
 #include <stdexcept>
 
 #include "audio/SoundManager.h"
+#include "characters/CharacterC.h"
+#include "characters/Ragdoll.h"
+#include "characters/RagdollPart.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -24,6 +27,22 @@ namespace {
 
 Vec2 LocalKnobPoint(const Connectable& con, const Rigidbody2D& owner) {
     return owner.transform().InverseTransformPoint(Vec3(con.position())).xy();
+}
+
+// What a rope tied to this knob must pass through: the knob's owner body and,
+// for a knob on a limb, every limb of that character. Held only off the owner,
+// a rope tied to a hand catches on the same arm, head and chest and shakes
+// the hand at every step; other people still meet it.
+std::vector<Transform*> TiedTo(const Connectable* knob) {
+    std::vector<Transform*> out;
+    Rigidbody2D* owner = knob ? knob->OwenerRigid.get() : nullptr;
+    if (!owner) return out;
+    out.push_back(&owner->transform());
+    if (auto* part = owner->gameObject().GetComponent<RagdollPart>())
+        if (CharacterC* ch = part->Character_.get())
+            if (Ragdoll* ragdoll = ch->Ragdoll_.get())
+                if (GameObject* body = ragdoll->bodyRoot.get()) out.push_back(&body->transform());
+    return out;
 }
 
 }  // namespace
@@ -98,8 +117,8 @@ bool Rope::CreateNewRope(Connectable* start, Connectable* end, float customRopeP
             else
                 piece->SetConnectedBody(ropePieces[k - 2]->Rigid.get());
         }
-        ignoreCollisionsWith(ropePieces, &endBody->transform(), true);
-        ignoreCollisionsWith(ropePieces, &startBody->transform(), true);
+        ignoreCollisionsWithKnob(ropePieces, end, true);
+        ignoreCollisionsWithKnob(ropePieces, start, true);
         attachEnd(end, springJointFrequency, lengthOfEachLink, ropePieces.back()->Rigid.get());
         MakeRopePiecesHeavy(startBody, endBody);
     }
@@ -168,6 +187,12 @@ void Rope::ignoreCollisionsWith(const std::vector<Ref<RopePiece>>& rps, Transfor
         if (RopePiece* piece = p.get()) piece->IgnoreCollision(colliders, ignore);
 }
 
+void Rope::ignoreCollisionsWithKnob(const std::vector<Ref<RopePiece>>& rps, const Connectable* knob,
+                                    bool ignore) {
+    for (Transform* t : TiedTo(knob))
+        ignoreCollisionsWith(rps, t, ignore);
+}
+
 int Rope::IndexOf(const RopePiece* piece) const {
     for (std::size_t i = 0; i < ropePieces.size(); ++i)
         if (ropePieces[i].get() == piece) return static_cast<int>(i);
@@ -204,12 +229,11 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
     const int i = IndexOf(run.front().get());
     const int j = IndexOf(run.back().get());
     Ref<Connectable> farKnob = endCon;
-    Transform* startOwner = startCon && startCon->OwenerRigid ? &startCon->OwenerRigid->transform() : nullptr;
-    Transform* farOwner = farKnob && farKnob->OwenerRigid ? &farKnob->OwenerRigid->transform() : nullptr;
+    Ref<Connectable> startKnob = startCon;
 
     step = "restoring collisions with the owner bodies";
-    ignoreCollisionsWith(ropePieces, startOwner, false);
-    ignoreCollisionsWith(ropePieces, farOwner, false);
+    ignoreCollisionsWithKnob(ropePieces, startKnob.get(), false);
+    ignoreCollisionsWithKnob(ropePieces, farKnob.get(), false);
 
     step = "splitting the chain";
     std::vector<Ref<RopePiece>> firstHalf(ropePieces.begin(), ropePieces.begin() + i);
@@ -246,8 +270,8 @@ void Rope::CutSteps(const std::vector<Ref<RopePiece>>& touched, const char*& ste
         if (!knob) throw std::runtime_error("the loose knob template has no Connectable");
         endCon = knob;
         knob->Connect(this, {true});
-        ignoreCollisionsWith(ropePieces, startOwner, true);
-        if (knob->OwenerRigid) ignoreCollisionsWith(ropePieces, &knob->OwenerRigid->transform(), true);
+        ignoreCollisionsWithKnob(ropePieces, startKnob.get(), true);
+        ignoreCollisionsWithKnob(ropePieces, knob, true);
         attachEnd(knob, springJointFrequency, lengthOfEachLink, last->Rigid.get());
         SetAllMass(CuttedRopeMassCoe);
     }
@@ -293,8 +317,8 @@ void Rope::ThisIsSecondHalfOfaCuttedRope(Connectable* start, Connectable* end,
             piece->ParentRope = this;
             piece->transform().SetParent(&transform(), true);
         }
-    if (start && start->OwenerRigid) ignoreCollisionsWith(ropePieces, &start->OwenerRigid->transform(), true);
-    if (end && end->OwenerRigid) ignoreCollisionsWith(ropePieces, &end->OwenerRigid->transform(), true);
+    ignoreCollisionsWithKnob(ropePieces, start, true);
+    ignoreCollisionsWithKnob(ropePieces, end, true);
     if (!ropePieces.empty()) attachStart(start, ropePieces.front().get());
     // A rope made in a late step or a sequence gets its first late step next
     // frame: drawn now, the lower half does not blink out for a frame.

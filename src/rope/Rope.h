@@ -57,6 +57,10 @@ class Rope : public Component {
     void attachStart(Connectable* startcon, RopePiece* piece);
     void attachEnd(Connectable* endcon_, float frequency, float lenOfEachLink, Rigidbody2D* lastLink);
     void ignoreCollisionsWith(const std::vector<Ref<RopePiece>>& rps, Transform* obj, bool ignore);
+    // The same for everything the knob is tied to: its owner body and, on a
+    // character's limb, that character's other limbs.
+    void ignoreCollisionsWithKnob(const std::vector<Ref<RopePiece>>& rps, const Connectable* knob,
+                                  bool ignore);
 
     // Removes the run of pieces spanned by `cuttedPieces` and splits the rope.
     // A failure stops the cut where it is and is logged; nothing is thrown.

@@ -3,6 +3,7 @@
 #include <string>
 
 namespace knot {
+class Camera;
 class CharacterC;
 class Component;
 class Connectable;
@@ -26,6 +27,7 @@ struct BuiltLevel {
     std::map<std::string, Explosive*> explosives;
     std::map<std::string, KillOnTriggerEnter2D*> fires;
     std::map<std::string, Component*> tutorials;
+    Camera* camera = nullptr;  // the level's own camera
 };
 
 // The level's tutorial pieces (ArrowPointer, HowTo, HowToRopeCount), then

@@ -177,7 +177,7 @@ class Builder {
         MakeTimeComponents();
         // The pages find the level's manager; the tutorials and scripts find the pages.
         BuildLevelPages();
-        BuiltLevel built{knobs_, bodies_, objects_, characters_, explosives_, fires_, {}};
+        BuiltLevel built{knobs_, bodies_, objects_, characters_, explosives_, fires_, {}, cam};
         try {
             BuildTutorialsAndScript(d_, built);
         } catch (const std::exception& ex) {

@@ -136,17 +136,18 @@ class ScriptBuilder {
             s->girlScreamSound = Voice(s->transform(), "GirlScream", GetGameSounds().girlScream);
         s->girlsskin = HeldBackSkin("girlsskin");
         s->boyskin = HeldBackSkin("boyskin");
-        // The camera follows the lead character down until the script lets go.
-        if (!s->ragdolls.empty() && s->ragdolls.front() && Camera::main()) {
-            Camera* cam = nullptr;
-            for (Camera* c : FindObjectsOfType<Camera>(true))
-                if (c->gameObject().name == "LevelCamera") cam = c;
-            if (cam) {
-                auto* follow = cam->gameObject().AddComponent<CameraFollow>();
-                if (Rigidbody2D* pelvis = s->ragdolls.front()->Pelvis.get())
-                    follow->target = &pelvis->transform();
-                s->virtualCam = follow;
+        // The level's own camera follows the lead character down until the
+        // script lets go. (While the level is built the menu's camera may
+        // still be the main one, or none is.)
+        if (!s->ragdolls.empty() && s->ragdolls.front() && b_.camera) {
+            auto* follow = b_.camera->gameObject().AddComponent<CameraFollow>();
+            if (Rigidbody2D* pelvis = s->ragdolls.front()->Pelvis.get()) {
+                follow->target = &pelvis->transform();
+                // The level opens on the fall, not on a glide up to it.
+                Transform& t = b_.camera->transform();
+                t.SetPosition({t.position().x, pelvis->transform().position().y, t.position().z});
             }
+            s->virtualCam = follow;
         }
     }
 
