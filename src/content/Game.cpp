@@ -6,12 +6,20 @@
 #include "content/SplashScene.h"
 #include "content/level/BuildList.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 #include "flow/FlowTypes.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 
 namespace knot {
+namespace {
+
+// Where this run's levels came from, for the log and the report.
+std::filesystem::path g_contentDir;
+
+}  // namespace
 
 BuildScene MainSceneEntry(const GameOptions& options) {
     return {"content/scenes/MainScene.json", [options](Scene& scene) {
@@ -22,8 +30,10 @@ BuildScene MainSceneEntry(const GameOptions& options) {
 }
 
 void RegisterGameScenes(Engine& engine, const GameOptions& options) {
+    g_contentDir = level::ContentDir();
+    Log::Info("content folder: ", g_contentDir.string());
     std::vector<BuildScene> build =
-        level::LoadBuildList(level::ContentDir(), BuildSplashScene, MainSceneEntry(options).builder);
+        level::LoadBuildList(g_contentDir, BuildSplashScene, MainSceneEntry(options).builder);
     build.push_back({"content/scenes/TimeTest.json", BuildTimeTestScene});
     engine.sceneManager().SetBuildList(std::move(build));
 }
@@ -45,6 +55,8 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"gameState", GameManager::Instance ? ToString(GameManager::Instance->gameState) : ""},
         {"levelState", LevelManager::Instance ? ToString(LevelManager::Instance->levelstate) : ""},
         {"currentLevelSceneName", GameManager::currentLevelSceneName},
+        {"contentDir", g_contentDir.string()},
+        {"dataDir", Application::persistentDataPath().string()},
     };
 }
 
