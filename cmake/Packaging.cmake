@@ -19,12 +19,10 @@ set(CPACK_PACKAGE_NAME knot-today)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Knot Today team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rope-physics rescue puzzle game")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Press on a knob and release over another to string a rope between them;\n"
-    "time slows almost to a standstill while you draw. When your ropes are\n"
-    "spent the level plays out. Save the people hanging over spikes and fire,\n"
-    "falling, or next to explosives and demons, to win coins, tips and skins.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION "Press on a knob and release over another to string a rope between them:
+time slows almost to a standstill while you draw. When your ropes are
+spent the level plays out. Save the people hanging over spikes and fire,
+falling, or next to explosives and demons, to win coins, tips and skins.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX "${PROJECT_BINARY_DIR}")
