@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "content/AudioOut.h"
 #include "content/Game.h"
+#include "content/GameIcon.h"
 #include "content/Services.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -246,10 +248,12 @@ int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
     return 0;
 }
 
-int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
+int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter,
+                knot::Bitmap icon) {
     using Clock = std::chrono::steady_clock;
     knot::Window window;
     knot::WindowOptions windowOptions;
+    windowOptions.icon = std::move(icon);
     if (o.size) {
         windowOptions.width = o.size->first;
         windowOptions.height = o.size->second;
@@ -314,6 +318,8 @@ int main(int argc, char** argv) {
 
     int code = 0;
     try {
+        // Drawn before the game's engine starts: the icon takes an engine of its own for a frame.
+        knot::Bitmap icon = options.engine.headless ? knot::Bitmap() : knot::DrawGameIcon(128);
         knot::Engine engine(options.engine);
         if (!options.audioOut.empty() && !knot::EnableAudioCapture(options.audioOut)) return 1;
         // Without its font the interface would be blank; say so and stop (the error names the paths tried).
@@ -324,7 +330,7 @@ int main(int argc, char** argv) {
         engine.sceneManager().LoadScene(0);
         Shooter shooter(options, render);
         code = options.engine.headless ? RunHeadless(engine, options, render, shooter)
-                                       : RunWindowed(engine, options, render, shooter);
+                                       : RunWindowed(engine, options, render, shooter, std::move(icon));
         if (!shooter.Finish(engine) && code == 0) code = 1;
         if (!options.audioOut.empty() && !knot::FinishAudioCapture() && code == 0) code = 1;
         if (options.report) std::cout << knot::BuildRunReport(engine).dump() << std::endl;

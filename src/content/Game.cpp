@@ -6,13 +6,21 @@
 #include "content/SplashScene.h"
 #include "content/level/BuildList.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 #include "flow/FlowTypes.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "rope/RopeManager.h"
 
 namespace knot {
+namespace {
+
+// Where this run's levels came from, for the log and the report.
+std::filesystem::path g_contentDir;
+
+}  // namespace
 
 BuildScene MainSceneEntry(const GameOptions& options) {
     return {"content/scenes/MainScene.json", [options](Scene& scene) {
@@ -23,8 +31,10 @@ BuildScene MainSceneEntry(const GameOptions& options) {
 }
 
 void RegisterGameScenes(Engine& engine, const GameOptions& options) {
+    g_contentDir = level::ContentDir();
+    Log::Info("content folder: ", g_contentDir.string());
     std::vector<BuildScene> build =
-        level::LoadBuildList(level::ContentDir(), BuildSplashScene, MainSceneEntry(options).builder);
+        level::LoadBuildList(g_contentDir, BuildSplashScene, MainSceneEntry(options).builder);
     build.push_back({"content/scenes/TimeTest.json", BuildTimeTestScene});
     engine.sceneManager().SetBuildList(std::move(build));
 }
@@ -53,6 +63,8 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"ropeCount", ropes ? nlohmann::json(ropes->RopeCount) : nlohmann::json()},
         {"money", gm ? nlohmann::json(gm->GetCurrentMoney()) : nlohmann::json()},
         {"tips", gm ? nlohmann::json(gm->GetTipCount()) : nlohmann::json()},
+        {"contentDir", g_contentDir.string()},
+        {"dataDir", Application::persistentDataPath().string()},
     };
     if (const Autoplay* ap = Autoplay::Instance.get()) {
         const Scene* played = ap->level ? ap->level->gameObject().scene() : nullptr;

@@ -51,6 +51,18 @@ bool Window::Open(const WindowOptions& options) {
         Close();
         return false;
     }
+    if (!options.icon.empty()) {
+        // The bitmap is straight RGBA in memory order, which SDL names RGBA32 on any byte order.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(options.icon.data()), options.icon.width(), options.icon.height(), 32,
+            options.icon.width() * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            Log::Warning("the window has no icon: ", SDL_GetError());
+        }
+    }
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     renderer_ = SDL_CreateRenderer(window_, -1, flags);

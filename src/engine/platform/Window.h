@@ -4,6 +4,7 @@
 
 #include "engine/platform/Input.h"
 #include "engine/platform/SdlInput.h"
+#include "engine/render/Bitmap.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -15,6 +16,7 @@ struct WindowOptions {
     int width = 540;  // logical size; shrunk to fit the display, keeping its shape
     int height = 960;
     bool vsync = true;
+    Bitmap icon;  // shown by the window manager; none when empty
 };
 
 // The desktop (and phone) window: an SDL window with its renderer, the
