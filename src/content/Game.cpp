@@ -22,8 +22,9 @@ BuildScene MainSceneEntry(const GameOptions& options) {
 }
 
 void RegisterGameScenes(Engine& engine, const GameOptions& options) {
-    std::vector<BuildScene> build =
-        level::LoadBuildList(level::ContentDir(), BuildSplashScene, MainSceneEntry(options).builder);
+    std::vector<BuildScene> build = level::LoadBuildList(
+        level::ContentDir(), options.level.empty() ? BuildSplashScene : BuildQuickSplashScene,
+        MainSceneEntry(options).builder);
     build.push_back({"content/scenes/TimeTest.json", BuildTimeTestScene});
     engine.sceneManager().SetBuildList(std::move(build));
 }
