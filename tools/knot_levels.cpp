@@ -1,6 +1,7 @@
 // knot-levels: plays the game's levels headless and says which ones work.
 //   knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S]
 //   knot-levels list
+//   knot-levels sheet --out DIR ... and knot-levels catalogue ...: see knot_levels_sheet.cpp
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,12 +19,15 @@
 #include "content/LevelCheckRunner.h"
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
+#include "knot_levels_sheet.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S] [--verbose]\n"
     "       knot-levels list\n"
+    "       knot-levels sheet --out DIR [--level TAG] [--jobs N] [--timeout S] [--json] [--verbose]\n"
+    "       knot-levels catalogue [--solve FILE] [--check FILE] [--plot FILE.png]\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -35,6 +39,10 @@ constexpr const char* kUsage =
     "       Exit status 0 when every level passes, 1 when one fails or the build\n"
     "       has no levels, 2 for bad arguments.\n"
     "list   prints the level scenes of the build, one a line.\n"
+    "sheet  pictures of every level's drawing phase and tip play's end, and a contact\n"
+    "       sheet of them all (knot-levels sheet --help).\n"
+    "catalogue  a Markdown table of the build's levels, and a plot of their curve\n"
+    "       (knot-levels catalogue --help).\n"
     "\n"
     "  --level TAG   check only the level with this tag (12, M3)\n"
     "  --json        one JSON object per level on stdout\n"
@@ -155,6 +163,11 @@ void PrintTable(const std::vector<knot::LevelCheckResult>& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "sheet")
+        return knot::tools::RunSheet(argc, argv, [](knot::Engine& engine, const knot::GameOptions& options) {
+            knot::RegisterGameScenes(engine, options);
+        });
+    if (argc >= 2 && std::string_view(argv[1]) == "catalogue") return knot::tools::RunCatalogue(argc, argv);
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);

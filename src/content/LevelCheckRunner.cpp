@@ -117,9 +117,9 @@ LevelCheckResult Collect(const Child& c, int status, double timeoutSeconds) {
 
 }  // namespace
 
-std::map<std::string, LevelCheckResult> RunChecksInChildren(const std::vector<std::string>& scenes,
-                                                            const CheckCommand& command, int jobs,
-                                                            double timeoutSeconds) {
+std::map<std::string, LevelCheckResult> RunChecksInChildren(
+    const std::vector<std::string>& scenes, const CheckCommand& command, int jobs, double timeoutSeconds,
+    const std::function<void(const LevelCheckResult&)>& onDone) {
     std::map<std::string, LevelCheckResult> results;
     std::deque<std::string> waiting(scenes.begin(), scenes.end());
     std::vector<Child> running;
@@ -130,10 +130,12 @@ std::map<std::string, LevelCheckResult> RunChecksInChildren(const std::vector<st
             Child c;
             c.scene = waiting.front();
             waiting.pop_front();
-            if (auto error = Spawn(c, command(c.scene)))
+            if (auto error = Spawn(c, command(c.scene))) {
                 results[c.scene] = FailedCheck(c.scene, "could not start the check: " + *error);
-            else
+                if (onDone) onDone(results[c.scene]);
+            } else {
                 running.push_back(std::move(c));
+            }
         }
         std::vector<pollfd> fds;
         for (Child& c : running)
@@ -175,6 +177,7 @@ std::map<std::string, LevelCheckResult> RunChecksInChildren(const std::vector<st
                 done == c.pid
                     ? Collect(c, status, timeoutSeconds)
                     : FailedCheck(c.scene, std::string("lost track of the check: ") + std::strerror(errno));
+            if (onDone) onDone(results[c.scene]);
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
