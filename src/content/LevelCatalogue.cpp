@@ -131,17 +131,27 @@ std::vector<std::string> Mechanics(const LevelData& level) {
     for (const level::Entity& e : level.entities)
         if (const auto* b = As<level::BodyDef>(e); b && b->impassable) once("rope blocks");
     static const std::pair<const char*, const char*> kinds[] = {
-        {"hinge", "hinges"}, {"knobGroup", "knob groups"}, {"spikes", "spikes"},       {"fire", "fire"},
-        {"glue", "glue"},    {"explosive", "barrels"},     {"attractor", "attractors"}};
+        {"hinge", "hinges"}, {"knobGroup", "knob groups"}, {"spikes", "spikes"}, {"fire", "fire"},
+        {"glue", "glue"},    {"attractor", "attractors"}};
     for (const auto& [type, word] : kinds)
         for (const level::Entity& e : level.entities)
             if (e.type == type) once(word);
+    // Barrels, with the kinds that play differently from a falling one that cuts all near pieces.
+    bool barrels = false, staticBarrels = false, nearest = false;
     for (const level::Entity& e : level.entities)
         if (const auto* x = As<level::ExplosiveDef>(e)) {
-            if (x->bodyType == RigidbodyType2D::Static) once("static barrels");
-            if (x->ropeCutType == ExplosionRopeCutTypes::CutOnlyNearestPiece)
-                once("barrels cut the nearest piece");
+            barrels = true;
+            staticBarrels = staticBarrels || x->bodyType == RigidbodyType2D::Static;
+            nearest = nearest || x->ropeCutType == ExplosionRopeCutTypes::CutOnlyNearestPiece;
         }
+    if (barrels) {
+        std::string word = "barrels";
+        if (staticBarrels || nearest)
+            word += std::string(" (") + (staticBarrels ? "static" : "") +
+                    (staticBarrels && nearest ? ", " : "") + (nearest ? "cutting the nearest piece" : "") +
+                    ")";
+        once(word);
+    }
     const level::LevelManagerDef& lm = level.levelManager;
     const level::RopeManagerDef& rm = level.ropeManager;
     if (lm.CanCut) once("cutting");
@@ -422,6 +432,8 @@ Bitmap DrawCurve(const std::vector<CurvePoint>& points, int width, int height) {
             const float y = yShare(*points[i].band);
             c.DashedLine({xAt(i) - half, y}, {xAt(j) + half, y}, 3, 8, bandColor);
             c.Text(Percent(*points[i].band), {xAt(i) - half + 4, y - 22}, 15, bandColor);
+        } else {
+            c.Text("no limit", {xAt(i) - half + 4, top + 6}, 15, bandColor);
         }
         i = j + 1;
     }
@@ -448,10 +460,11 @@ Bitmap DrawCurve(const std::vector<CurvePoint>& points, int width, int height) {
         anyShare = anyShare || p.share;
         anySeconds = anySeconds || p.seconds;
     }
+    const float noteX = left + plotW / 2 - 200;
     if (!anyShare)
-        c.Text("no share measured yet (knot-levels solve --json)", {left + 16, top + 12}, 17, P::InkSoft);
+        c.Text("no share measured yet (knot-levels solve --json)", {noteX, top + 12}, 17, P::InkSoft);
     if (!anySeconds)
-        c.Text("no game seconds measured (knot-levels check --json)", {left + 16, top + 36}, 17, P::InkSoft);
+        c.Text("no game seconds measured (knot-levels check --json)", {noteX, top + 36}, 17, P::InkSoft);
     return c.Render();
 }
 
