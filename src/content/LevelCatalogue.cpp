@@ -460,11 +460,14 @@ Bitmap DrawCurve(const std::vector<CurvePoint>& points, int width, int height) {
         anyShare = anyShare || p.share;
         anySeconds = anySeconds || p.seconds;
     }
-    const float noteX = left + plotW / 2 - 200;
-    if (!anyShare)
-        c.Text("no share measured yet (knot-levels solve --json)", {noteX, top + 12}, 17, P::InkSoft);
-    if (!anySeconds)
-        c.Text("no game seconds measured (knot-levels check --json)", {noteX, top + 36}, 17, P::InkSoft);
+    // What is missing is said under the plot, clear of the curves.
+    float noteY = bottom + 36;
+    for (const char* note : {anyShare ? "" : "no share measured yet (knot-levels solve --json)",
+                             anySeconds ? "" : "no game seconds measured (knot-levels check --json)"}) {
+        if (!*note) continue;
+        c.Text(note, {right - static_cast<float>(PixelCanvas::TextWidth(note, 16)), noteY}, 16, P::InkSoft);
+        noteY += 20;
+    }
     return c.Render();
 }
 
