@@ -30,8 +30,14 @@ Bitmap ContactSheet(const std::vector<SheetEntry>& entries, const std::string& h
     const int width = 2 * l.margin + columns * cellW + (columns - 1) * l.gap;
     const int height = 2 * l.margin + l.headingHeight + rows * cellH + (rows - 1) * l.gap;
     PixelCanvas c(width, height, P::Paper);
-    c.Text(heading, {static_cast<float>(l.margin), static_cast<float>(l.margin)}, 26, P::Ink, FontStyle::Bold,
-           {static_cast<float>(width - 2 * l.margin), static_cast<float>(l.headingHeight)});
+    // The heading on one line: smaller type on a narrow sheet, then cut.
+    const int room = width - 2 * l.margin;
+    int headingPixels = 26;
+    while (headingPixels > 14 && PixelCanvas::TextWidth(heading, headingPixels, FontStyle::Bold) > room)
+        --headingPixels;
+    c.Text(PixelCanvas::Fit(heading, headingPixels, FontStyle::Bold, room, 1),
+           {static_cast<float>(l.margin), static_cast<float>(l.margin)}, headingPixels, P::Ink,
+           FontStyle::Bold);
 
     for (int i = 0; i < count; ++i) {
         const SheetEntry& e = entries[static_cast<std::size_t>(i)];
