@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "  --shot-at N     with --screenshot: write frame N instead of the last; 'drawing': the\n"
     "                  frame a level's drawing phase begins (of --level's level, if given)\n"
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
+    "                  (the splash then hands over at once)\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
     "  --autoplay MODE once a level's drawing phase begins: 'tips' draws its tip ropes with\n"
     "                  the pointer; 'idle' draws none and lets the level play out\n"
