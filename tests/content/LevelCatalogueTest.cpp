@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "BuildInfo.h"
 #include "content/LevelCatalogue.h"
 #include "content/level/LevelFile.h"
 #include "support/EngineFixture.h"
@@ -134,19 +134,19 @@ TEST(Catalogue, ReadsSolveLinesAndNamesTheBadOnes) {
     EXPECT_DOUBLE_EQ(s.share, 0.114);
     EXPECT_FALSE(s.band);
 
-    TempDir dir;
-    const auto file = dir.path() / "solve.jsonl";
-    std::ofstream(file) << good << "\n\n{broken\n"
-                        << R"({"level":"3-TwoRopes","choices":105,"tried":105,"won":40,"share":0.381,)"
-                        << R"("tipWins":false,"band":0.25,"overBand":true})"
-                        << "\n";
+    // A file of a few runs' lines, a blank one and a broken one among them.
+    const auto file = std::filesystem::path(build::kSourceDir) / "tests/content/fixtures/solve-lines.jsonl";
     std::vector<std::string> errors;
     const auto lines = ReadSolveFile(file, errors);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], file.string() + ": line 3: not a JSON object");
-    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(errors[0], file.string() + ": line 5: not a JSON object");
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines.at("3-TwoRopes").won, 40);  // the later run's line
+    EXPECT_TRUE(lines.at("6-SpikeLedge").overBand);
+    EXPECT_EQ(lines.at("6-SpikeLedge").band, 0.25);
+    EXPECT_EQ(lines.at("M1-TheBridge").tried, 500);
 
+    TempDir dir;
     ReadSolveFile(dir.path() / "missing.jsonl", errors);
     EXPECT_EQ(errors.back(), (dir.path() / "missing.jsonl").string() + ": cannot be read");
 }
