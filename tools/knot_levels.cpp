@@ -1,7 +1,6 @@
 // knot-levels: plays the game's levels headless and says which ones work.
 //   knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S]
 //   knot-levels list
-//   knot-levels sheet --out DIR ... and knot-levels catalogue ...: see knot_levels_sheet.cpp
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

@@ -119,7 +119,7 @@ LevelCheckResult Collect(const Child& c, int status, double timeoutSeconds) {
 
 std::map<std::string, LevelCheckResult> RunChecksInChildren(
     const std::vector<std::string>& scenes, const CheckCommand& command, int jobs, double timeoutSeconds,
-    const std::function<void(const LevelCheckResult&)>& onDone) {
+    const std::function<void(const LevelCheckResult&)>& progress) {
     std::map<std::string, LevelCheckResult> results;
     std::deque<std::string> waiting(scenes.begin(), scenes.end());
     std::vector<Child> running;
@@ -132,7 +132,7 @@ std::map<std::string, LevelCheckResult> RunChecksInChildren(
             waiting.pop_front();
             if (auto error = Spawn(c, command(c.scene))) {
                 results[c.scene] = FailedCheck(c.scene, "could not start the check: " + *error);
-                if (onDone) onDone(results[c.scene]);
+                if (progress) progress(results[c.scene]);
             } else {
                 running.push_back(std::move(c));
             }
@@ -177,7 +177,7 @@ std::map<std::string, LevelCheckResult> RunChecksInChildren(
                 done == c.pid
                     ? Collect(c, status, timeoutSeconds)
                     : FailedCheck(c.scene, std::string("lost track of the check: ") + std::strerror(errno));
-            if (onDone) onDone(results[c.scene]);
+            if (progress) progress(results[c.scene]);
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }

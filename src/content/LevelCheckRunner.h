@@ -16,9 +16,9 @@ using CheckCommand = std::function<std::vector<std::string>(const std::string& s
 // hang there fails that level and nothing else. A child still running after
 // `timeoutSeconds` of wall-clock time is killed and its level fails. The
 // last lines a failed child wrote on stderr go into the result's errors.
-// `onDone`, when set, hears of each level as its result comes in (progress).
+// `progress`, when given, hears of each level done.
 std::map<std::string, LevelCheckResult> RunChecksInChildren(
     const std::vector<std::string>& scenes, const CheckCommand& command, int jobs, double timeoutSeconds,
-    const std::function<void(const LevelCheckResult&)>& onDone = {});
+    const std::function<void(const LevelCheckResult&)>& progress = {});
 
 }  // namespace knot
