@@ -375,7 +375,7 @@ int RunCatalogue(int argc, char** argv) {
     if (!a.plot.empty()) {
         std::vector<CurvePoint> points;
         for (const CatalogueRow& r : rows) {
-            CurvePoint p{r.level.tag, std::nullopt, std::nullopt, ShareBand(r.level.tag)};
+            CurvePoint p{r.level.tag, std::nullopt, std::nullopt, DifficultyBand(r.level.tag)};
             if (auto it = solved.find(r.level.scene); it != solved.end()) p.share = it->second.share;
             if (auto it = seconds.find(r.level.scene); it != seconds.end()) p.seconds = it->second;
             points.push_back(p);

@@ -206,7 +206,7 @@ std::vector<std::string> Mechanics(const LevelData& level) {
     return out;
 }
 
-std::optional<double> ShareBand(const std::string& tag) {
+std::optional<double> DifficultyBand(const std::string& tag) {
     if (!tag.empty() && tag[0] >= 'A' && tag[0] <= 'Z') return 0.10;  // missions
     int n = 0;
     for (char c : tag) {

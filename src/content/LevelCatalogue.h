@@ -34,7 +34,7 @@ std::vector<std::string> Mechanics(const level::LevelData& level);
 
 // The share of choices that may win a level under the level brief's bands:
 // none for the teaching levels 1-5.
-std::optional<double> ShareBand(const std::string& tag);
+std::optional<double> DifficultyBand(const std::string& tag);
 
 // One line of `knot-levels solve --json`, the fields the catalogue uses.
 struct SolveLine {

@@ -95,7 +95,7 @@ TEST(Catalogue, BandsFollowTheLevelNumber) {
         {"50", 0.15},        {"51", 0.10},        {"103", 0.10}, {"M1", 0.10},
     };
     for (const auto& [tag, band] : cases)
-        EXPECT_EQ(ShareBand(tag), band) << tag;
+        EXPECT_EQ(DifficultyBand(tag), band) << tag;
 }
 
 TEST(Catalogue, ReadsSolveLinesAndNamesTheBadOnes) {
