@@ -422,7 +422,9 @@ Bitmap DrawCurve(const std::vector<CurvePoint>& points, int width, int height) {
     }
     c.Text("levels in build order", {left + plotW / 2 - 80, bottom + 40}, 17, P::InkSoft);
 
-    // The bands: a dashed step over the levels each applies to.
+    // The bands: a dashed step over the levels each applies to; their labels
+    // go on last, on a patch of paper, so no curve hides them.
+    std::vector<std::pair<std::string, Vec2>> bandLabels;
     const float half = n == 0 ? 0 : plotW / static_cast<float>(n) / 2;
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i;
@@ -431,9 +433,9 @@ Bitmap DrawCurve(const std::vector<CurvePoint>& points, int width, int height) {
         if (points[i].band) {
             const float y = yShare(*points[i].band);
             c.DashedLine({xAt(i) - half, y}, {xAt(j) + half, y}, 3, 8, bandColor);
-            c.Text(Percent(*points[i].band), {xAt(i) - half + 4, y - 22}, 15, bandColor);
+            bandLabels.push_back({Percent(*points[i].band), {xAt(i) - half + 4, y - 22}});
         } else {
-            c.Text("no limit", {xAt(i) - half + 4, top + 6}, 15, bandColor);
+            bandLabels.push_back({"no limit", {xAt(i) - half + 4, top + 6}});
         }
         i = j + 1;
     }
@@ -455,6 +457,10 @@ Bitmap DrawCurve(const std::vector<CurvePoint>& points, int width, int height) {
     };
     curve([](const CurvePoint& p) { return p.seconds; }, ySeconds, secondsColor);
     curve([](const CurvePoint& p) { return p.share; }, yShare, shareColor);
+    for (const auto& [text, at] : bandLabels) {
+        c.Fill({at.x - 3, at.y, static_cast<float>(PixelCanvas::TextWidth(text, 15)) + 6, 19}, P::Paper);
+        c.Text(text, at, 15, bandColor);
+    }
     bool anyShare = false, anySeconds = false;
     for (const CurvePoint& p : points) {
         anyShare = anyShare || p.share;
