@@ -175,8 +175,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             } else if (a == "--shot-at") {
                 o.shotAt = *n;
                 o.shotAtDrawing = false;
-            } else
+            } else {
                 o.engine.seed = static_cast<std::uint64_t>(*n);
+            }
         } else {
             std::fprintf(stderr, "knot-today: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
