@@ -88,15 +88,26 @@ std::string LevelTitle(const BuildLevel& level) {
 }
 
 int CountKnobs(const LevelData& level) {
-    int n = 0;
+    std::set<std::string> knobs;
     for (const level::Entity& e : level.entities) {
-        if (const auto* c = As<level::CharacterDef>(e))
-            n += (c->leftHandFree ? 1 : 0) + (c->rightHandFree ? 1 : 0);
-        if (As<level::NailDef>(e)) ++n;
-        if (const auto* b = As<level::BodyDef>(e)) n += static_cast<int>(b->knobs.size());
-        if (const auto* x = As<level::ExplosiveDef>(e)) n += static_cast<int>(x->knobs.size());
+        if (const auto* c = As<level::CharacterDef>(e)) {
+            if (c->leftHandFree) knobs.insert(level::HandKnobId(e.id, true));
+            if (c->rightHandFree) knobs.insert(level::HandKnobId(e.id, false));
+        }
+        if (As<level::NailDef>(e)) knobs.insert(e.id);
+        if (const auto* b = As<level::BodyDef>(e))
+            for (const level::KnobDef& k : b->knobs)
+                knobs.insert(k.id);
+        if (const auto* x = As<level::ExplosiveDef>(e))
+            for (const level::KnobDef& k : x->knobs)
+                knobs.insert(k.id);
     }
-    return n;
+    // A knob holding a ready-made rope takes no other.
+    for (const level::PremadeRope& r : level.ropeManager.premadeRopes) {
+        knobs.erase(r.StartCon);
+        knobs.erase(r.EndCon);
+    }
+    return static_cast<int>(knobs.size());
 }
 
 std::vector<std::string> Mechanics(const LevelData& level) {

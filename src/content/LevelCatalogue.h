@@ -25,7 +25,7 @@ std::vector<BuildLevel> BuildLevels(const std::filesystem::path& contentDir);
 std::string LevelTitle(const BuildLevel& level);
 
 // The knobs a press can start a rope from: free hands, nails, and the knobs
-// of bodies and barrels.
+// of bodies and barrels, less those that hold a ready-made rope.
 int CountKnobs(const level::LevelData& level);
 // The mechanics a level uses, read from its file, in a fixed order: its
 // people and demons, the entity kinds, cutting, ready-made and stiff ropes,
