@@ -24,6 +24,8 @@
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderBackend.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
 
 namespace {
 
@@ -37,8 +39,10 @@ constexpr const char* kUsage =
     "  --creative      the creative version: launch coins and tips, the HUD's toggles, every level open\n"
     "  --report        print a JSON summary of the run on stdout at exit\n"
     "  --screenshot F  write the last frame to the PNG file F (drawn in software, headless too)\n"
-    "  --shot-at N     with --screenshot: write frame N instead of the last\n"
+    "  --shot-at N     with --screenshot: write frame N instead of the last; 'drawing': the\n"
+    "                  frame a level's drawing phase begins (of --level's level, if given)\n"
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
+    "                  (the splash then hands over at once)\n"
     "  --tap           press the tap-to-start of the first level when it shows\n"
     "  --autoplay MODE once a level's drawing phase begins: 'tips' draws its tip ropes with\n"
     "                  the pointer; 'idle' draws none and lets the level play out;\n"
@@ -57,6 +61,7 @@ struct Options {
     knot::EngineOptions engine;
     std::optional<long long> frames;
     std::optional<long long> shotAt;
+    bool shotAtDrawing = false;  // --shot-at drawing
     std::filesystem::path screenshot;
     std::optional<std::pair<int, int>> size;
     bool report = false;
@@ -163,24 +168,31 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         } else if (a == "--frames" || a == "--seed" || a == "--shot-at") {
             auto v = value(argv[i]);
             if (!v) return 2;
+            if (a == "--shot-at" && *v == "drawing") {
+                o.shotAtDrawing = true;
+                o.shotAt.reset();
+                continue;
+            }
             auto n = ParseCount(*v);
             if (!n) {
                 std::fprintf(stderr, "knot-today: %s takes a whole number, not '%.*s'\n",
                              std::string(a).c_str(), static_cast<int>(v->size()), v->data());
                 return 2;
             }
-            if (a == "--frames")
+            if (a == "--frames") {
                 o.frames = *n;
-            else if (a == "--shot-at")
+            } else if (a == "--shot-at") {
                 o.shotAt = *n;
-            else
+                o.shotAtDrawing = false;
+            } else {
                 o.engine.seed = static_cast<std::uint64_t>(*n);
+            }
         } else {
             std::fprintf(stderr, "knot-today: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
         }
     }
-    if (o.shotAt && o.screenshot.empty()) {
+    if ((o.shotAt || o.shotAtDrawing) && o.screenshot.empty()) {
         std::fprintf(stderr, "knot-today: --shot-at needs --screenshot FILE.png\n");
         return 2;
     }
@@ -198,26 +210,40 @@ class Shooter {
     Shooter(const Options& o, knot::RenderSystem& render) : o_(o), render_(render) {}
 
     void AfterFrame(const knot::Engine& engine) {
-        if (!o_.screenshot.empty() && o_.shotAt && !done_ && engine.frames() == *o_.shotAt) Write();
+        if (o_.screenshot.empty() || done_) return;
+        if (o_.shotAt && engine.frames() == *o_.shotAt) Write(render_.Capture());
+        // Known only once its frame has run, so that frame is drawn again as it stands.
+        if (o_.shotAtDrawing && DrawingBegan()) Write(render_.CaptureNow());
     }
+    bool done() const { return done_; }
     // False when a screenshot was asked for and could not be written.
     bool Finish(const knot::Engine& engine) {
         if (o_.screenshot.empty() || done_) return ok_;
         if (o_.shotAt)
             knot::Log::Warning("the run ended at frame ", engine.frames(), ", before --shot-at ", *o_.shotAt,
                                "; the screenshot shows the last frame");
+        if (o_.shotAtDrawing)
+            knot::Log::Warning("the run ended at frame ", engine.frames(),
+                               " before a drawing phase began; the screenshot shows the last frame");
         if (engine.frames() == 0) {
             knot::Log::Error("no frame was drawn; no screenshot written");
             return false;
         }
-        Write();
+        Write(render_.Capture());
         return ok_;
     }
 
   private:
-    void Write() {
+    // The drawing phase of the level the run asked for (a jump first plays the launch's own).
+    bool DrawingBegan() const {
+        knot::LevelManager* lm = knot::LevelManager::Instance.get();
+        if (!lm || lm->LevelState() != knot::LevelStates::PlayingSuperSlowTime) return false;
+        return o_.game.level.empty() ||
+               knot::GameManager::TagOf(knot::GameManager::currentLevelSceneName) == o_.game.level;
+    }
+    void Write(const knot::Bitmap& picture) {
         done_ = true;
-        ok_ = render_.Capture().WritePng(o_.screenshot);
+        ok_ = picture.WritePng(o_.screenshot);
         if (ok_) knot::Log::Info("screenshot written to ", o_.screenshot.string());
     }
     const Options& o_;
@@ -235,15 +261,20 @@ bool FramesLeft(const knot::Engine& engine, const Options& o) {
 
 int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
     constexpr double kFrame = 1.0 / 60.0;
+    // A headless run shooting the drawing phase with no end given stops with
+    // the shot, or after this many frames without one (a level that never gets there).
+    constexpr long long kDrawingShotFrames = 3600;
     if (o.size) knot::Screen::Set(o.size->first, o.size->second);
     // Only the frame that becomes the screenshot needs drawing; with no end in sight, every one might.
+    // The drawing phase's frame is drawn when it is found.
     std::optional<long long> shotFrame = o.shotAt ? o.shotAt : o.frames;
     if (shotFrame && o.frames && *shotFrame > *o.frames) shotFrame = o.frames;  // the run ends first
-    render.drawEveryFrame = !o.screenshot.empty() && !shotFrame;
+    render.drawEveryFrame = !o.screenshot.empty() && !shotFrame && !o.shotAtDrawing;
     while (FramesLeft(engine, o)) {
         if (!o.screenshot.empty() && shotFrame && engine.frames() + 1 == *shotFrame) render.DrawNextFrame();
         engine.RunFrame(kFrame);
         shooter.AfterFrame(engine);
+        if (o.shotAtDrawing && !o.frames && (shooter.done() || engine.frames() >= kDrawingShotFrames)) break;
     }
     return 0;
 }

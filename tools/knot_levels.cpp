@@ -22,6 +22,7 @@
 #include "content/LevelCheckRunner.h"
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
+#include "knot_levels_sheet.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "       knot-levels solve [--level TAG] [--json] [--jobs N] [--timeout S] [--budget N] [--seed N]\n"
     "                         [--max-share S] [--bands] [--verbose]\n"
     "       knot-levels list\n"
+    "       knot-levels sheet --out DIR [--level TAG] [--jobs N] [--timeout S] [--json] [--verbose]\n"
+    "       knot-levels catalogue [--solve FILE] [--check FILE] [--plot FILE.png]\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -60,6 +63,10 @@ constexpr const char* kUsage =
     "       --max-share S (a share, 0.25) or --bands (levels 1-5 none, 6-20 0.25,\n"
     "       21-50 0.15, later levels and missions 0.10); each is named on stderr.\n"
     "list   prints the level scenes of the build, one a line.\n"
+    "sheet  pictures of every level's drawing phase and tip play's end, and a contact\n"
+    "       sheet of them all (knot-levels sheet --help).\n"
+    "catalogue  a Markdown table of the build's levels, and a plot of their curve\n"
+    "       (knot-levels catalogue --help).\n"
     "\n"
     "  --level TAG     only the level with this tag (12, M3)\n"
     "  --json          one JSON object per level on stdout\n"
@@ -267,6 +274,11 @@ void PrintTable(const std::vector<knot::LevelCheckResult>& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "sheet")
+        return knot::tools::RunSheet(argc, argv, [](knot::Engine& engine, const knot::GameOptions& options) {
+            knot::RegisterGameScenes(engine, options);
+        });
+    if (argc >= 2 && std::string_view(argv[1]) == "catalogue") return knot::tools::RunCatalogue(argc, argv);
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);

@@ -34,7 +34,8 @@ void RegisterGameScenes(Engine& engine, const GameOptions& options) {
     g_contentDir = level::ContentDir();
     Log::Info("content folder: ", g_contentDir.string());
     std::vector<BuildScene> build =
-        level::LoadBuildList(g_contentDir, BuildSplashScene, MainSceneEntry(options).builder);
+        level::LoadBuildList(g_contentDir, options.level.empty() ? BuildSplashScene : BuildQuickSplashScene,
+                             MainSceneEntry(options).builder);
     build.push_back({"content/scenes/TimeTest.json", BuildTimeTestScene});
     engine.sceneManager().SetBuildList(std::move(build));
 }

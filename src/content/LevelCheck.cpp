@@ -103,7 +103,10 @@ class PlayWatch {
         out_.loaded = true;
         sinceRequested_ = 0;
         Autoplay* ap = Autoplay::Instance.get();
-        if (ap && ap->level.get() == lm && drawingFrom_ < 0) drawingFrom_ = Time::time;
+        if (ap && ap->level.get() == lm && drawingFrom_ < 0) {
+            drawingFrom_ = Time::time;
+            if (limits_.onMoment) limits_.onMoment(PlayMoment::DrawingBegan);
+        }
         if (normalFrom_ < 0 && lm->LevelState() == LevelStates::PlayingNormalTime) normalFrom_ = Time::time;
         if (drawingFrom_ >= 0) out_.gameSeconds = Time::time - drawingFrom_;
         if (GameManager* gm = GameManager::Instance.get(); gm && gm->GameState() != GameStates::Playing) {
@@ -259,6 +262,7 @@ LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, co
             engine.RunFrame(kFrame);
         } while (watch.AfterFrame());
         out.totalGameSeconds = Time::time;
+        if (limits.onMoment) limits.onMoment(PlayMoment::Ended);
         if (Autoplay* ap = Autoplay::Instance.get()) {
             out.problems.insert(out.problems.end(), ap->problems.begin(), ap->problems.end());
             tipsDrawn = watch.drawingBegan() && ap->finished && ap->problems.empty();

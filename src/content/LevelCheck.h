@@ -19,13 +19,20 @@ class Engine;
 // own is RegisterGameScenes, tests bring levels built in code.
 using SceneRegistrar = std::function<void(Engine&, const GameOptions&)>;
 
+// Moments of a play that a watcher may look at, in the play's engine.
+enum class PlayMoment {
+    DrawingBegan,  // the autoplay took the level on: the first frame of its drawing phase
+    Ended,         // the play is over (judged, or stopped), its last frame still standing
+};
+
 struct LevelCheckLimits {
     double idleLoseSeconds = 30;  // game time after normal time returns by which an idle play must be lost
     double judgeSeconds = 60;     // game time after normal time returns by which any play must be judged
     int loadFrames = 600;         // frames the launch and the jump to the level may take
     int framesPerPlay = 6000;     // frames of 1/60 s one play may run in all
     std::uint64_t seed = 1;
-    bool services = true;  // the desktop adverts and analytics, as in the game
+    bool services = true;                      // the desktop adverts and analytics, as in the game
+    std::function<void(PlayMoment)> onMoment;  // called at each moment, when set (`knot-levels sheet`)
 };
 
 // One headless play of a level, started the way a player starts it.

@@ -8,7 +8,9 @@
 
 namespace knot {
 
-void BuildSplashScene(Scene&) {
+namespace {
+
+SplashScreen* MakeSplash() {
     Engine::ConstructionScope scope;
     auto* camObject = GameObject::Create("SplashCamera");
     camObject->tag = kTagMainCamera;
@@ -34,6 +36,19 @@ void BuildSplashScene(Scene&) {
 
     auto* splash = canvasObject->AddComponent<SplashScreen>();
     splash->loading = &loading->gameObject();
+    return splash;
+}
+
+}  // namespace
+
+void BuildSplashScene(Scene&) {
+    MakeSplash();
+}
+
+void BuildQuickSplashScene(Scene&) {
+    SplashScreen* splash = MakeSplash();
+    splash->splashSeconds = 0;
+    splash->loadingSeconds = 0;
 }
 
 }  // namespace knot

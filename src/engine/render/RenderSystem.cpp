@@ -102,4 +102,9 @@ Bitmap RenderSystem::Capture() {
     return software_.Render(frame_);
 }
 
+Bitmap RenderSystem::CaptureNow() {
+    BuildFrame(frame_);
+    return software_.Render(frame_);
+}
+
 }  // namespace knot

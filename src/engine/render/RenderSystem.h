@@ -38,6 +38,9 @@ class RenderSystem : public EngineSystem {
     const Stats& stats() const { return stats_; }
     // The last frame drawn, rasterised on the CPU at the drawable's size.
     Bitmap Capture();
+    // The scene as it stands now, drawn and rasterised, whatever frame was
+    // drawn last: a picture of a moment found only after its frame ran.
+    Bitmap CaptureNow();
 
     // Builds one frame into `out` without presenting it.
     void BuildFrame(DrawList& out);
