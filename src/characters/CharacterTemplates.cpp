@@ -638,6 +638,10 @@ KillOnTriggerEnter2D* CreateFire(Vec2 position, float width) {
     auto* kill = go->AddComponent<KillOnTriggerEnter2D>();
     kill->isOn = true;
     Transform& t = go->transform();
+    // Flames and embers in one group, hidden while the fire is off; the logs stay.
+    GameObject* flames = GameObject::Create("Flames", &t);
+    kill->flames = flames;
+    Transform& ft = flames->transform();
     int n = std::max(2, static_cast<int>(width / 0.28f));
     for (int layer = 0; layer < 3; ++layer) {
         static constexpr Color kFlame[3] = {{0.92f, 0.2f, 0.06f}, {1, 0.55f, 0.08f}, {1, 0.88f, 0.35f}};
@@ -650,11 +654,11 @@ KillOnTriggerEnter2D* CreateFire(Vec2 position, float width) {
                                     {-fw * 0.15f, 0.6f * tall}, {fw * 0.05f, 0.95f * tall},
                                     {fw * 0.2f, 0.55f * tall},  {fw * 0.48f, 0.28f * tall},
                                     {fw * 0.5f, 0.05f},         {0, -0.04f}};
-            Picture(t, "Flame", Sprite::Polygon(flame), kFlame[layer], kHazardOrder + 3 + layer, {x, 0.02f},
+            Picture(ft, "Flame", Sprite::Polygon(flame), kFlame[layer], kHazardOrder + 3 + layer, {x, 0.02f},
                     0, layer == 0);
         }
     }
-    GameObject* embers = GameObject::Create("Embers", &t);
+    GameObject* embers = GameObject::Create("Embers", &ft);
     embers->transform().SetLocalPosition({0, 0.3f, 0});
     auto* ps = embers->AddComponent<ParticleSystem>();
     ps->emissionRate = 14;

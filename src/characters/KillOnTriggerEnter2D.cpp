@@ -8,13 +8,26 @@
 
 namespace knot {
 
+void KillOnTriggerEnter2D::SetOn(bool on) {
+    isOn = on;
+    if (GameObject* f = flames.get()) f->SetActive(on);
+}
+
 void KillOnTriggerEnter2D::OnTriggerEnter2D(Collider2D& other) {
+    Burn(other);
+}
+
+void KillOnTriggerEnter2D::OnTriggerStay2D(Collider2D& other) {
+    Burn(other);
+}
+
+void KillOnTriggerEnter2D::Burn(Collider2D& other) {
     if (!isOn) return;
     GameObject& go = other.gameObject();
     Health* health = go.GetComponent<Health>();
     RagdollPart* limb = go.GetComponent<RagdollPart>();
     if (limb) health = limb->Character_ ? limb->Character_->Health_.get() : nullptr;
-    if (health) health->Die({deathType, &transform(), {0, 0}, limb});
+    if (health && health->isAlive) health->Die({deathType, &transform(), {0, 0}, limb});
 }
 
 }  // namespace knot

@@ -177,5 +177,20 @@ TEST_F(Hazards, AKillZoneKillsOnlyWhileOn) {
     }
 }
 
+TEST_F(Hazards, AFireLitUnderSomeoneBurnsThemAndShowsItsFlamesOnlyWhileOn) {
+    Wall("pitFloor", {0, -3.1f}, {4, 0.2f});
+    KillOnTriggerEnter2D* fire = CreateFire({0, -3}, 3);
+    fire->SetOn(false);
+    ASSERT_TRUE(fire->flames);
+    EXPECT_FALSE(fire->flames->activeSelf()) << "an unlit fire looks unlit";
+    CharacterC* boy = Boy({0, -1});
+    Steps(90);
+    ASSERT_TRUE(boy->IsAlive()) << "standing in the unlit pit";
+    fire->SetOn(true);
+    EXPECT_TRUE(fire->flames->activeSelf());
+    Steps(5);
+    EXPECT_FALSE(boy->IsAlive()) << "lit while he stands in it";
+}
+
 }  // namespace
 }  // namespace knot::test

@@ -401,7 +401,7 @@ class Builder {
         KillOnTriggerEnter2D* fire = CharacterTemplates::CreateFire(e.position, f.width);
         fire->gameObject().name = e.id;
         fire->transform().SetRotationZ(e.rotation);
-        fire->isOn = f.isOn;
+        fire->SetOn(f.isOn);
         fire->deathType = f.deathType;
         fires_[e.id] = fire;
         objects_[e.id] = &fire->gameObject();
@@ -583,7 +583,7 @@ class Builder {
                 const bool on = a.kind == ActionDef::Kind::SwitchOn;
                 return [fire, target, on] {
                     if (KillOnTriggerEnter2D* f = fire.get())
-                        f->isOn = on;
+                        f->SetOn(on);
                     else if (GameObject* go = target.get())
                         go->SetActive(on);
                 };
