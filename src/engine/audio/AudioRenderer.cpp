@@ -11,11 +11,13 @@ AudioRenderer::AudioRenderer(int sampleRate) : sampleRate_(sampleRate) {
 }
 
 AudioRenderer::Voice* AudioRenderer::Find(std::uint64_t id) {
+    if (id == 0) return nullptr;  // fading tails answer to no id
     for (auto& v : voices_)
         if (v.id == id) return &v;
     return nullptr;
 }
 const AudioRenderer::Voice* AudioRenderer::Find(std::uint64_t id) const {
+    if (id == 0) return nullptr;
     for (auto& v : voices_)
         if (v.id == id) return &v;
     return nullptr;
@@ -30,8 +32,13 @@ void AudioRenderer::Start(std::uint64_t id, AudioClipPtr clip, double position, 
     v.clip = std::move(clip);
     v.rate = rate;
     v.target = gain;
-    // A clip starts from silence at its beginning; anywhere else it would click.
-    v.gain = v.position > 0 ? 0.0f : gain;
+    // A clip whose first frame is silent starts at full gain, keeping its
+    // attack; anywhere else (a loop, a later start) it ramps in or would click.
+    const float* first = v.clip->data() + static_cast<std::size_t>(v.position) * v.clip->channels();
+    bool silentStart = v.position == 0;
+    for (int c = 0; c < v.clip->channels(); ++c)
+        silentStart = silentStart && std::fabs(first[c]) < kSilentStart;
+    v.gain = silentStart ? gain : 0.0f;
     v.loop = loop;
     voices_.push_back(std::move(v));
 }
@@ -45,10 +52,19 @@ void AudioRenderer::Set(std::uint64_t id, float gain, double rate, bool loop) {
 }
 
 void AudioRenderer::Seek(std::uint64_t id, double position) {
-    if (Voice* v = Find(id); v && !v->stopping) {
-        v->position = std::clamp(position, 0.0, static_cast<double>(v->clip->samples() - 1));
-        v->gain = 0;  // ramp in from the new place
+    Voice* v = Find(id);
+    if (!v || v->stopping) return;
+    if (v->gain > 0) {
+        // What was sounding fades out on its own while the new place fades in.
+        Voice tail = *v;
+        tail.id = 0;
+        tail.stopping = true;
+        tail.target = 0;
+        voices_.push_back(std::move(tail));
+        v = Find(id);  // the list may have moved
     }
+    v->position = std::clamp(position, 0.0, static_cast<double>(v->clip->samples() - 1));
+    v->gain = 0;  // ramp in from the new place
 }
 
 void AudioRenderer::Stop(std::uint64_t id) {
@@ -81,13 +97,21 @@ void AudioRenderer::Render(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * count);
     for (auto& v : voices_)
         if (!v.ended) Mix(v, out, frames);
-    // A pile-up of loud sounds bends softly into full scale instead of
-    // clipping hard; everything below the knee passes untouched.
-    constexpr float kKnee = 0.8f;
-    constexpr float kRoom = 1.0f - kKnee;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float a = std::fabs(out[i]);
-        if (a > kKnee) out[i] = std::copysign(kKnee + kRoom * std::tanh((a - kKnee) / kRoom), out[i]);
+    // A pile-up of loud sounds turns the whole mix down at once and lets it
+    // back up over a tenth of a second: a gain that rides the peaks keeps the
+    // waveform's shape, where bending each sample would square it off and
+    // overshoot between samples. The ceiling sits 2 dB under full scale so
+    // that the peaks between samples stay under -1 dB too.
+    const float release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(sampleRate_)));
+    for (int i = 0; i < frames; ++i) {
+        float* f = out + static_cast<std::size_t>(i) * kChannels;
+        float peak = 0;
+        for (int c = 0; c < kChannels; ++c)
+            peak = std::max(peak, std::fabs(f[c]));
+        const float needed = peak > kCeiling ? kCeiling / peak : 1.0f;
+        limiterGain_ = std::min(needed, limiterGain_ + (1.0f - limiterGain_) * release);
+        for (int c = 0; c < kChannels; ++c)
+            f[c] *= limiterGain_;
     }
 }
 
@@ -118,6 +142,12 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
         }
         if (v.rate <= 0) {
             if (v.gain == 0.0f && rampLeft == 0) return;
+            // Fading out on the held sample: cutting it off would be a step.
+            if (out) {
+                const int i0 = std::min(static_cast<int>(v.position), n - 1);
+                for (int c = 0; c < kChannels; ++c)
+                    out[i * kChannels + c] += data[i0 * ch + (ch == 1 ? 0 : c)] * v.gain;
+            }
             continue;
         }
         if (out) {

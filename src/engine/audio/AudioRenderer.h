@@ -18,6 +18,10 @@ class AudioRenderer {
     // Gain changes, starts at an offset and stops glide over this many output
     // frames (about 5 ms) instead of clicking.
     static constexpr int kRampFrames = 256;
+    // The mix never goes above this (-2 dBFS): louder peaks turn it down.
+    static constexpr float kCeiling = 0.79f;
+    // A clip starting below this at its first frame needs no ramp in.
+    static constexpr float kSilentStart = 1e-3f;
 
     explicit AudioRenderer(int sampleRate);
 
@@ -37,7 +41,7 @@ class AudioRenderer {
     int voiceCount() const { return static_cast<int>(voices_.size()); }
 
     // Overwrites `out` with `frames` stereo frames of the mix, never beyond
-    // full scale: above 0.8 the sum is bent softly towards 1.
+    // kCeiling: louder peaks turn the whole mix down for a moment.
     void Render(float* out, int frames);
     // Moves every voice on as Render would, to the same sample, without
     // mixing: for headless runs that nobody listens to.
@@ -61,6 +65,7 @@ class AudioRenderer {
 
     int sampleRate_;
     std::vector<Voice> voices_;
+    float limiterGain_ = 1;  // the pile-up limiter's gain now
 };
 
 }  // namespace knot
