@@ -77,7 +77,8 @@ bool OurLevelLoaded(const std::string& scene) {
 
 // One headless run recorded to `wav`. The level run records from the launch
 // (the bed run from when the level has settled) to a few seconds after the
-// verdict; the menu run leaves the first level and records the menu.
+// verdict, and on while the player leaves for the menu and the level unloads;
+// the menu run leaves the first level and records the menu once it has settled.
 std::string Record(const SceneRegistrar& registrar, const std::string& scene,
                    const std::filesystem::path& data, const std::filesystem::path& wav, bool bed) {
     const bool menu = scene == kMenuName;
@@ -129,6 +130,10 @@ std::string Record(const SceneRegistrar& registrar, const std::string& scene,
             }
             continue;
         }
+        if (exitedAt >= 0) {
+            if (frame >= exitedAt + kSettleFrames) break;
+            continue;
+        }
         if (!OurLevelLoaded(scene)) {
             if (frame > kLoadFrames && loadedFor == 0) {
                 problem = "the level did not load";
@@ -138,7 +143,11 @@ std::string Record(const SceneRegistrar& registrar, const std::string& scene,
         }
         if (++loadedFor == kSettleFrames && bed && !start()) return "cannot record to " + wav.string();
         if (tail < 0 && gm && gm->GameState() != GameStates::Playing) tail = kTailFrames;
-        if (tail >= 0 && tail-- == 0) break;
+        if (tail >= 0 && tail-- == 0 && gm) {
+            // Back to the menu, as the player leaves: the level's sounds stop as it unloads.
+            gm->ExitLevel();
+            exitedAt = frame;
+        }
     }
     if (capturing && !FinishAudioCapture()) return "the recording " + wav.string() + " is incomplete";
     if (!capturing && problem.empty()) problem = "nothing was recorded";

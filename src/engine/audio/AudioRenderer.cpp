@@ -97,25 +97,58 @@ void AudioRenderer::Render(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * count);
     for (auto& v : voices_)
         if (!v.ended) Mix(v, out, frames);
-    // A pile-up of loud sounds turns the whole mix down at once and lets it
-    // back up over a tenth of a second: a gain that rides the peaks keeps the
+    Limit(out, frames);
+}
+
+void AudioRenderer::Limit(float* out, int frames) {
+    // A pile-up of loud sounds turns the whole mix down and lets it back up
+    // over a tenth of a second: a gain that rides the peaks keeps the
     // waveform's shape, where bending each sample would square it off and
-    // overshoot between samples. The ceiling sits 2 dB under full scale so
-    // that the peaks between samples stay under -1 dB too.
+    // overshoot between samples. The mix runs kLookAhead frames late so that
+    // the gain is already down when a peak arrives: each frame's gain is the
+    // mean, over the look-ahead, of the lowest gain any frame in reach needs.
     const float release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(sampleRate_)));
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames; ++i, ++limiterFrame_) {
         float* f = out + static_cast<std::size_t>(i) * kChannels;
         float peak = 0;
         for (int c = 0; c < kChannels; ++c)
             peak = std::max(peak, std::fabs(f[c]));
-        const float needed = peak > kCeiling ? kCeiling / peak : 1.0f;
-        limiterGain_ = std::min(needed, limiterGain_ + (1.0f - limiterGain_) * release);
-        for (int c = 0; c < kChannels; ++c)
-            f[c] *= limiterGain_;
+        limiterNeed_[limiterFrame_ % limiterNeed_.size()] = peak > kCeiling ? kCeiling / peak : 1.0f;
+        float lowest = 1.0f;
+        for (float need : limiterNeed_)
+            lowest = std::min(lowest, need);
+        // Back up slowly; never above what the frames in reach allow.
+        limiterHeld_ = std::min(lowest, limiterHeld_ + (1.0f - limiterHeld_) * release);
+        const std::size_t at = limiterFrame_ % kLookAhead;
+        limiterMean_[at] = limiterHeld_;
+        float sum = 0;
+        for (float held : limiterMean_)
+            sum += held;
+        const float gain = std::min(1.0f, sum / static_cast<float>(kLookAhead));
+        // Out goes the frame from kLookAhead frames ago; in goes this one.
+        // After a stretch moved on unheard the line holds silence: the mix fades in behind it.
+        float fade = 1.0f;
+        if (limiterFill_ < kLookAhead + kRampFrames) {
+            fade = limiterFill_ < kLookAhead
+                       ? 0.0f
+                       : static_cast<float>(limiterFill_ - kLookAhead) / static_cast<float>(kRampFrames);
+            ++limiterFill_;
+        }
+        for (std::size_t c = 0; c < kChannels; ++c) {
+            const float late = limiterDelay_[at][c];
+            limiterDelay_[at][c] = f[c];
+            f[c] = late * gain * fade;
+        }
     }
 }
 
 void AudioRenderer::Advance(int frames) {
+    // What the limiter holds back is dropped with the rest of the unheard mix.
+    limiterNeed_.fill(1.0f);
+    limiterMean_.fill(1.0f);
+    limiterDelay_ = {};
+    limiterHeld_ = 1.0f;
+    limiterFill_ = 0;
     for (auto& v : voices_)
         if (!v.ended) Mix(v, nullptr, frames);
 }

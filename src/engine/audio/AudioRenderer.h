@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,6 +19,8 @@ class AudioRenderer {
     // Gain changes, starts at an offset and stops glide over this many output
     // frames (about 5 ms) instead of clicking.
     static constexpr int kRampFrames = 256;
+    // The mix comes out this many frames (1.3 ms) late: the limiter looks ahead.
+    static constexpr int kLatencyFrames = 64;
     // The mix never goes above this (-2 dBFS): louder peaks turn it down.
     static constexpr float kCeiling = 0.79f;
     // A clip starting below this at its first frame needs no ramp in.
@@ -62,10 +65,26 @@ class AudioRenderer {
     Voice* Find(std::uint64_t id);
     const Voice* Find(std::uint64_t id) const;
     void Mix(Voice& v, float* out, int frames);
+    void Limit(float* out, int frames);
+    template <std::size_t N>
+    static std::array<float, N> Filled(float v) {
+        std::array<float, N> a;
+        a.fill(v);
+        return a;
+    }
 
     int sampleRate_;
     std::vector<Voice> voices_;
-    float limiterGain_ = 1;  // the pile-up limiter's gain now
+    // The pile-up limiter (Limit): the lowest gain each of the last
+    // kLookAhead + 1 frames needs, the gains held for the last kLookAhead
+    // frames, and the frames not yet sent out.
+    static constexpr std::size_t kLookAhead = kLatencyFrames;
+    std::array<float, kLookAhead + 1> limiterNeed_ = Filled<kLookAhead + 1>(1.0f);
+    std::array<float, kLookAhead> limiterMean_ = Filled<kLookAhead>(1.0f);
+    std::array<std::array<float, kChannels>, kLookAhead> limiterDelay_{};
+    float limiterHeld_ = 1;
+    std::uint64_t limiterFrame_ = 0;
+    std::size_t limiterFill_ = 0;  // frames sent out since the line was last empty
 };
 
 }  // namespace knot

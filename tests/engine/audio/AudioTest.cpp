@@ -144,7 +144,7 @@ TEST_F(Audio, AGroupAtPitchZeroHoldsItsVoicesSilentUntilItMovesAgain) {
     Frames(120);
     EXPECT_TRUE(s->isPlaying());
     EXPECT_FLOAT_EQ(s->time(), at);
-    EXPECT_LT(Rms(frozen + AudioRenderer::kRampFrames, frames()), 1e-6f)
+    EXPECT_LT(Rms(frozen + AudioRenderer::kRampFrames + AudioRenderer::kLatencyFrames, frames()), 1e-6f)
         << "a frozen voice is quiet, not a held level";
     system->mixer().SetFloat("SFXPitch", 1);
     Frames(6);
@@ -168,7 +168,7 @@ TEST_F(Audio, SourcesPlayWhenActivatedStopWhenDeactivatedAndLoop) {
     EXPECT_FALSE(s->isPlaying());
     const std::size_t stopped = frames();
     Frames(3);
-    EXPECT_LT(Rms(stopped + AudioRenderer::kRampFrames, frames()), 1e-6f);
+    EXPECT_LT(Rms(stopped + AudioRenderer::kRampFrames + AudioRenderer::kLatencyFrames, frames()), 1e-6f);
 
     s->playOnAwake = false;
     s->gameObject().SetActive(true);
