@@ -641,7 +641,7 @@ SoundManager* BuildSoundObjects() {
     manager->impaleObjectSI = level(sounds.impaleObject);
     manager->SharpSI = level(sounds.sharp);
     manager->jointSeparateSI = level(sounds.jointSeparate);
-    manager->objectImpactSI = level(sounds.objectImpact, 0.8f);
+    manager->objectImpactSI = level(sounds.objectImpact);
     manager->ragdollPartGirlImpactSI = level(sounds.ragdollPartGirlImpact);
     manager->ragdollPartBoyImpactSI = level(sounds.ragdollPartBoyImpact);
     manager->ropeCutSI = level(sounds.ropeCut);

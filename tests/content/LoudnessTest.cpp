@@ -78,7 +78,9 @@ TEST(ClickDetector, FindsStepsTheSignalDoesNotExplainAndNothingElse) {
         SCOPED_TRACE(c.name);
         const auto clicks = FindClicks(Mono(c.make()));
         EXPECT_EQ(clicks.size(), c.clicks);
-        if (c.clicks == 1 && clicks.size() == 1) EXPECT_GT(clicks[0].jump, 10 * clicks[0].expected);
+        if (c.clicks == 1 && clicks.size() == 1) {
+            EXPECT_GT(clicks[0].jump, 10 * clicks[0].expected);
+        }
     }
 }
 

@@ -87,7 +87,9 @@ TEST(GameSoundsTest, LevelsKeepTheirOrderAndSlowedEffectsStayAudible) {
     };
     const float blast = lufs("fireBallImpact");
     for (const auto& [name, clip] : clips)
-        if (name != "fireBallImpact" && name != "menuMusic") EXPECT_LE(lufs(name), blast) << name;
+        if (name != "fireBallImpact" && name != "menuMusic") {
+            EXPECT_LE(lufs(name), blast) << name;
+        }
     EXPECT_LE(lufs("boyScream"), blast);
     EXPECT_LE(lufs("girlScream"), blast);
     EXPECT_GT(lufs("ropeCut"), lufs("ropeConnectEnd"));
