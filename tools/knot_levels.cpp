@@ -3,6 +3,7 @@
 //   knot-levels solve [--level TAG] [--json] [--jobs N] [--budget N] [--seed N] [--max-share S] [--bands]
 //   knot-levels list
 #include <unistd.h>
+//   knot-levels loudness [--level TAG] [--json]   (knot_levels_loudness.cpp)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
 #include "knot_levels_sheet.h"
+#include "knot_levels_loudness.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr const char* kUsage =
     "       knot-levels list\n"
     "       knot-levels sheet --out DIR [--level TAG] [--jobs N] [--timeout S] [--json] [--verbose]\n"
     "       knot-levels catalogue [--solve FILE] [--check FILE] [--plot FILE.png]\n"
+    "       knot-levels loudness [--level TAG|menu] [--json] [--jobs N]   (see loudness --help)\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -279,6 +282,10 @@ int main(int argc, char** argv) {
             knot::RegisterGameScenes(engine, options);
         });
     if (argc >= 2 && std::string_view(argv[1]) == "catalogue") return knot::tools::RunCatalogue(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "loudness")
+        return knot::RunLoudness(argc, argv, [](knot::Engine& engine, const knot::GameOptions& options) {
+            knot::RegisterGameScenes(engine, options);
+        });
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);

@@ -84,4 +84,46 @@ float RmsOf(const Buffer& b) {
     return static_cast<float>(std::sqrt(sum / static_cast<double>(b.size())));
 }
 
+float LoudestMomentary(const Buffer& b) {
+    // The K-weighting of loudness meters at 48 kHz: a high shelf for the
+    // head, then a high-pass below about 60 Hz.
+    struct Biquad {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double operator()(double x) {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
+    Biquad highPass{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+    const std::size_t block = static_cast<std::size_t>(Frames(0.1f));
+    const std::size_t total = b.size() + 4 * block;
+    std::vector<double> energy((total + block - 1) / block, 0.0);
+    for (std::size_t i = 0; i < total; ++i) {
+        const double x = highPass(shelf(i < b.size() ? b[i] : 0.0f));
+        energy[i / block] += x * x;
+    }
+    double loudest = 0;
+    for (std::size_t i = 0; i + 4 <= energy.size(); ++i)
+        loudest = std::max(loudest, (energy[i] + energy[i + 1] + energy[i + 2] + energy[i + 3]) /
+                                        static_cast<double>(4 * block));
+    // Two channels carry it: twice the power of one.
+    return loudest > 0 ? static_cast<float>(-0.691 + 10.0 * std::log10(2.0 * loudest)) : -100.0f;
+}
+
+float LevelTo(Buffer& b, float lufs, float maxPeakDb) {
+    const float now = LoudestMomentary(b);
+    const float peak = PeakOf(b);
+    if (peak <= 0) return now;
+    const float gainDb = std::min(lufs - now, maxPeakDb - 20.0f * std::log10(peak));
+    const float gain = std::pow(10.0f, gainDb / 20.0f);
+    for (float& s : b)
+        s *= gain;
+    return now + gainDb;
+}
+
 }  // namespace knot::synth

@@ -187,4 +187,12 @@ void Finish(Buffer& b, float peakDb, float fadeOutSeconds = 0.01f);
 float PeakOf(const Buffer& b);
 float RmsOf(const Buffer& b);
 
+// The loudest 400 ms of the clip as the game plays it (the same signal on
+// both channels), in LUFS: K-weighted mean square over windows 100 ms apart,
+// the clip followed by silence, as a loudness meter hears a short sound.
+float LoudestMomentary(const Buffer& b);
+// Scales the clip so that its loudest 400 ms is at `lufs`, but its peak no
+// higher than `maxPeakDb`; returns the loudness it ends at.
+float LevelTo(Buffer& b, float lufs, float maxPeakDb = -3.1f);
+
 }  // namespace knot::synth

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 #include "audio/MenuMusic.h"
 #include "audio/SoundManager.h"
@@ -18,6 +19,11 @@ namespace knot {
 namespace {
 
 using namespace synth;
+
+// The menu loop's loudest 400 ms at full volume; its integrated loudness is
+// about 2.5 LU lower.
+constexpr float kMusicLoudest = -13.0f;
+constexpr float kTimeScaledPitchFloor = 0.25f;
 
 float Seconds(std::size_t i) {
     return static_cast<float>(i) / kRate;
@@ -116,11 +122,13 @@ Buffer Snip() {
     Oscillator low;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = Seconds(i);
+        // Long enough bursts to be heard as a cut, not a tick: a bare 4 ms burst
+        // has all of its level in its peak.
         const float exc =
-            n() * (AttackDecay(t, 0.0005f, 0.004f) + 0.7f * AttackDecay(t - 0.055f, 0.0005f, 0.004f));
-        const float blades =
-            f1.Band(exc, 4200, 6) + 0.5f * f2.Band(exc, 6300, 8) + 0.15f * f3.High(exc, 3000);
-        b[i] = 3.0f * blades + 0.06f * low.Sine(Glide(t, 140, 90, 0.05f)) * AttackDecay(t, 0.001f, 0.03f);
+            n() * (AttackDecay(t, 0.0008f, 0.012f) + 0.7f * AttackDecay(t - 0.055f, 0.0008f, 0.009f));
+        const float blades = f1.Band(exc, 4200, 6) + 0.5f * f2.Band(exc, 6300, 8) + 0.3f * f3.High(exc, 3000);
+        // The rope's tension let go: a low slap under the blades.
+        b[i] = 3.0f * blades + 0.2f * low.Sine(Glide(t, 160, 80, 0.06f)) * AttackDecay(t, 0.002f, 0.04f);
     }
     Finish(b, -5, 0.03f);
     return b;
@@ -253,7 +261,8 @@ Buffer Thud() {
     return b;
 }
 
-// Sparse sparks: a click now and then, more of them early.
+// Sparse sparks: a spike now and then, more of them early. Each is rung
+// through a band-pass into a tiny ping: a bare one-sample spike is a click.
 float Crackle(Noise& n, float density) {
     return n.Unit() < density ? n() : 0.0f;
 }
@@ -269,7 +278,7 @@ Buffer Whoosh() {
         const float centre = 350.0f + 1400.0f * s * s;
         const float env = AttackDecay(t, 0.2f, 0.15f);
         b[i] = (f.Band(n(), centre, 1.8f) + 0.6f * roar.Low(roarNoise(), 220)) * env +
-               0.3f * hp.High(Crackle(sparks, 0.003f), 2500) * env;
+               0.9f * hp.Band(Crackle(sparks, 0.003f), 3200, 3) * env;
     }
     Finish(b, -6, 0.06f);
     return b;
@@ -285,9 +294,13 @@ Buffer Fwoomp() {
         const float t = Seconds(i);
         b[i] = 0.9f * boom.Sine(Glide(t, 90, 38, 0.25f)) * AttackDecay(t, 0.003f, 0.14f) +
                0.9f * f.Process(n(), Glide(t, 3500, 250, 0.4f), 0.9f).low * AttackDecay(t, 0.004f, 0.16f) +
-               0.35f * hp.High(Crackle(sparks, 0.01f * std::exp(-t / 0.2f)), 2000) *
+               1.0f * hp.Band(Crackle(sparks, 0.01f * std::exp(-t / 0.2f)), 2600, 3) *
                    AttackDecay(t, 0.01f, 0.25f);
     }
+    // Driven into a soft saturation: a blast is dense, not one spike of a peak.
+    const float peak = std::max(PeakOf(b), 1e-6f);
+    for (float& s : b)
+        s = std::tanh(3.0f * s / peak);
     Finish(b, -4, 0.08f);
     return b;
 }
@@ -475,14 +488,49 @@ Buffer MenuLoop() {
     for (std::size_t i = loopFrames; i < b.size(); ++i)
         b[i - loopFrames] += b[i];
     b.resize(loopFrames);
-    // No fades: either end runs straight into the other.
-    const float gain = std::pow(10.0f, -14.0f / 20.0f) / std::max(PeakOf(b), 1e-6f);
-    for (float& s : b)
-        s *= gain;
+    // No fades: either end runs straight into the other. Its loudest bar sits
+    // where the menu wants it at the default music slider (see Synthesise).
+    LevelTo(b, kMusicLoudest);
     return b;
 }
 
+// Each sound's loudest 400 ms as played at full volume, in LUFS. One scale
+// for all: the blast and the win are the loud moments, a scream stays under
+// the blast, the rope cut over the rope made and drawn, the interface's
+// ticks well under anything that happens in a level.
+struct Level {
+    const char* name;
+    float lufs;
+};
+constexpr Level kLevels[] = {
+    {"fireBallImpact", -14.0f},  // the blast
+    {"win", -14.5f},
+    {"buyMission", -16.0f},
+    {"fireBall", -16.5f},
+    {"ragdollPartBoyImpact", -16.5f},
+    {"ragdollPartGirlImpact", -16.5f},
+    {"boyScream", -16.5f},
+    {"girlScream", -16.5f},
+    {"sharp", -17.0f},
+    {"failStamp", -17.5f},
+    {"ropeCut", -18.0f},
+    {"objectImpact", -18.0f},
+    {"impaleHuman", -18.5f},
+    {"jointSeparate", -19.0f},
+    {"ropeConnectEnd", -21.0f},  // a rope made: under the cut
+    {"stickingToGlue", -20.5f},
+    {"impaleObject", -22.0f},
+    {"ropeCanceled", -22.0f},
+    {"buttonClick3", -22.0f},
+    {"buttonBack", -22.0f},
+    {"ropeConnectStart", -23.0f},  // the creak while a rope is drawn: under the cut
+    {"buttonClick1", -23.0f},
+    {"buttonClick2", -23.0f},
+};
+
 AudioClipPtr Clip(const char* name, Buffer b) {
+    for (const Level& l : kLevels)
+        if (std::string_view(l.name) == name) LevelTo(b, l.lufs);
     return AudioClip::Create(name, 1, kRate, std::move(b));
 }
 
@@ -569,6 +617,11 @@ void BuildGameMixer(AudioMixer& mixer) {
     AudioMixerGroup& timeScaled = mixer.AddGroup("SFXTS", master);
     mixer.ExposeVolume(timeScaled, "SFXTSVol");
     mixer.ExposePitch(timeScaled, "SFXTSPitch");
+    // The time-scaled effects bend down with slow motion, but no further than
+    // two octaves: below that a blade or a thud turns into a rumble nobody
+    // hears. Every one of them stays within a few LU of its full-speed
+    // loudness there (docs/audio.md).
+    mixer.SetPitchFloor(timeScaled, kTimeScaledPitchFloor);
 }
 
 SoundManager* BuildSoundObjects() {
@@ -608,7 +661,7 @@ SoundManager* BuildSoundObjects() {
     manager->impaleObjectSI = level(sounds.impaleObject);
     manager->SharpSI = level(sounds.sharp);
     manager->jointSeparateSI = level(sounds.jointSeparate);
-    manager->objectImpactSI = level(sounds.objectImpact, 0.8f);
+    manager->objectImpactSI = level(sounds.objectImpact);
     manager->ragdollPartGirlImpactSI = level(sounds.ragdollPartGirlImpact);
     manager->ragdollPartBoyImpactSI = level(sounds.ragdollPartBoyImpact);
     manager->ropeCutSI = level(sounds.ropeCut);

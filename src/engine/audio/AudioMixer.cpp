@@ -37,6 +37,10 @@ void AudioMixer::ExposePitch(AudioMixerGroup& group, std::string parameter) {
     parameters_.push_back({std::move(parameter), &group, true});
 }
 
+void AudioMixer::SetPitchFloor(AudioMixerGroup& group, float floor) {
+    group.pitchFloor_ = std::isfinite(floor) ? std::clamp(floor, 0.0f, 10.0f) : 0.0f;
+}
+
 const AudioMixer::Parameter* AudioMixer::Find(std::string_view name) const {
     for (auto& p : parameters_)
         if (p.name == name) return &p;
@@ -79,8 +83,11 @@ float AudioMixer::EffectiveGain(const AudioMixerGroup* group) const {
 float AudioMixer::EffectivePitch(const AudioMixerGroup* group) const {
     if (!group) group = groups_.front().get();
     float pitch = 1;
-    for (; group; group = group->parent())
-        pitch *= group->pitch();
+    for (; group; group = group->parent()) {
+        const float p = group->pitch();
+        // Held (0) stays held: only a moving voice is kept audible.
+        pitch *= p > 0 ? std::max(p, group->pitchFloor()) : 0.0f;
+    }
     return pitch;
 }
 

@@ -22,6 +22,9 @@ class AudioMixerGroup : public Object {
     AudioMixerGroup* parent() const { return parent_; }
     float volumeDb() const { return volumeDb_; }
     float pitch() const { return pitch_; }
+    // A pitch above 0 but under this plays at this: the rate never bends a
+    // sound below hearing. 0 (no floor) unless set.
+    float pitchFloor() const { return pitchFloor_; }
 
   private:
     friend class AudioMixer;
@@ -31,6 +34,7 @@ class AudioMixerGroup : public Object {
     AudioMixerGroup* parent_;
     float volumeDb_ = 0;
     float pitch_ = 1;
+    float pitchFloor_ = 0;
 };
 
 // The game's mixer: a tree of groups under "Master" and named parameters
@@ -49,14 +53,16 @@ class AudioMixer : public Object {
 
     void ExposeVolume(AudioMixerGroup& group, std::string parameter);
     void ExposePitch(AudioMixerGroup& group, std::string parameter);
+    // See AudioMixerGroup::pitchFloor; the exposed parameter keeps the value it was set to.
+    void SetPitchFloor(AudioMixerGroup& group, float floor);
 
     // False for an unknown parameter or a value that is not finite; volumes
     // are clamped to [-80, 20] dB and pitches to [0, 10].
     bool SetFloat(std::string_view parameter, float value);
     bool GetFloat(std::string_view parameter, float& value) const;
 
-    // Product of the linear gains (pitches) from `group` up to the master; a
-    // null group stands for the master.
+    // Product of the linear gains (pitches, each at least its group's floor
+    // unless 0) from `group` up to the master; a null group stands for the master.
     float EffectiveGain(const AudioMixerGroup* group) const;
     float EffectivePitch(const AudioMixerGroup* group) const;
 

@@ -11,11 +11,13 @@ AudioRenderer::AudioRenderer(int sampleRate) : sampleRate_(sampleRate) {
 }
 
 AudioRenderer::Voice* AudioRenderer::Find(std::uint64_t id) {
+    if (id == 0) return nullptr;  // fading tails answer to no id
     for (auto& v : voices_)
         if (v.id == id) return &v;
     return nullptr;
 }
 const AudioRenderer::Voice* AudioRenderer::Find(std::uint64_t id) const {
+    if (id == 0) return nullptr;
     for (auto& v : voices_)
         if (v.id == id) return &v;
     return nullptr;
@@ -30,8 +32,13 @@ void AudioRenderer::Start(std::uint64_t id, AudioClipPtr clip, double position, 
     v.clip = std::move(clip);
     v.rate = rate;
     v.target = gain;
-    // A clip starts from silence at its beginning; anywhere else it would click.
-    v.gain = v.position > 0 ? 0.0f : gain;
+    // A clip whose first frame is silent starts at full gain, keeping its
+    // attack; anywhere else (a loop, a later start) it ramps in or would click.
+    const float* first = v.clip->data() + static_cast<std::size_t>(v.position) * v.clip->channels();
+    bool silentStart = v.position == 0;
+    for (int c = 0; c < v.clip->channels(); ++c)
+        silentStart = silentStart && std::fabs(first[c]) < kSilentStart;
+    v.gain = silentStart ? gain : 0.0f;
     v.loop = loop;
     voices_.push_back(std::move(v));
 }
@@ -45,10 +52,19 @@ void AudioRenderer::Set(std::uint64_t id, float gain, double rate, bool loop) {
 }
 
 void AudioRenderer::Seek(std::uint64_t id, double position) {
-    if (Voice* v = Find(id); v && !v->stopping) {
-        v->position = std::clamp(position, 0.0, static_cast<double>(v->clip->samples() - 1));
-        v->gain = 0;  // ramp in from the new place
+    Voice* v = Find(id);
+    if (!v || v->stopping) return;
+    if (v->gain > 0) {
+        // What was sounding fades out on its own while the new place fades in.
+        Voice tail = *v;
+        tail.id = 0;
+        tail.stopping = true;
+        tail.target = 0;
+        voices_.push_back(std::move(tail));
+        v = Find(id);  // the list may have moved
     }
+    v->position = std::clamp(position, 0.0, static_cast<double>(v->clip->samples() - 1));
+    v->gain = 0;  // ramp in from the new place
 }
 
 void AudioRenderer::Stop(std::uint64_t id) {
@@ -81,17 +97,58 @@ void AudioRenderer::Render(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * count);
     for (auto& v : voices_)
         if (!v.ended) Mix(v, out, frames);
-    // A pile-up of loud sounds bends softly into full scale instead of
-    // clipping hard; everything below the knee passes untouched.
-    constexpr float kKnee = 0.8f;
-    constexpr float kRoom = 1.0f - kKnee;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float a = std::fabs(out[i]);
-        if (a > kKnee) out[i] = std::copysign(kKnee + kRoom * std::tanh((a - kKnee) / kRoom), out[i]);
+    Limit(out, frames);
+}
+
+void AudioRenderer::Limit(float* out, int frames) {
+    // A pile-up of loud sounds turns the whole mix down and lets it back up
+    // over a tenth of a second: a gain that rides the peaks keeps the
+    // waveform's shape, where bending each sample would square it off and
+    // overshoot between samples. The mix runs kLookAhead frames late so that
+    // the gain is already down when a peak arrives: each frame's gain is the
+    // mean, over the look-ahead, of the lowest gain any frame in reach needs.
+    const float release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(sampleRate_)));
+    for (int i = 0; i < frames; ++i, ++limiterFrame_) {
+        float* f = out + static_cast<std::size_t>(i) * kChannels;
+        float peak = 0;
+        for (int c = 0; c < kChannels; ++c)
+            peak = std::max(peak, std::fabs(f[c]));
+        limiterNeed_[limiterFrame_ % limiterNeed_.size()] = peak > kCeiling ? kCeiling / peak : 1.0f;
+        float lowest = 1.0f;
+        for (float need : limiterNeed_)
+            lowest = std::min(lowest, need);
+        // Back up slowly; never above what the frames in reach allow.
+        limiterHeld_ = std::min(lowest, limiterHeld_ + (1.0f - limiterHeld_) * release);
+        const std::size_t at = limiterFrame_ % kLookAhead;
+        limiterMean_[at] = limiterHeld_;
+        float sum = 0;
+        for (float held : limiterMean_)
+            sum += held;
+        const float gain = std::min(1.0f, sum / static_cast<float>(kLookAhead));
+        // Out goes the frame from kLookAhead frames ago; in goes this one.
+        // After a stretch moved on unheard the line holds silence: the mix fades in behind it.
+        float fade = 1.0f;
+        if (limiterFill_ < kLookAhead + kRampFrames) {
+            fade = limiterFill_ < kLookAhead
+                       ? 0.0f
+                       : static_cast<float>(limiterFill_ - kLookAhead) / static_cast<float>(kRampFrames);
+            ++limiterFill_;
+        }
+        for (std::size_t c = 0; c < kChannels; ++c) {
+            const float late = limiterDelay_[at][c];
+            limiterDelay_[at][c] = f[c];
+            f[c] = late * gain * fade;
+        }
     }
 }
 
 void AudioRenderer::Advance(int frames) {
+    // What the limiter holds back is dropped with the rest of the unheard mix.
+    limiterNeed_.fill(1.0f);
+    limiterMean_.fill(1.0f);
+    limiterDelay_ = {};
+    limiterHeld_ = 1.0f;
+    limiterFill_ = 0;
     for (auto& v : voices_)
         if (!v.ended) Mix(v, nullptr, frames);
 }
@@ -118,6 +175,12 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
         }
         if (v.rate <= 0) {
             if (v.gain == 0.0f && rampLeft == 0) return;
+            // Fading out on the held sample: cutting it off would be a step.
+            if (out) {
+                const int i0 = std::min(static_cast<int>(v.position), n - 1);
+                for (int c = 0; c < kChannels; ++c)
+                    out[i * kChannels + c] += data[i0 * ch + (ch == 1 ? 0 : c)] * v.gain;
+            }
             continue;
         }
         if (out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,6 +19,12 @@ class AudioRenderer {
     // Gain changes, starts at an offset and stops glide over this many output
     // frames (about 5 ms) instead of clicking.
     static constexpr int kRampFrames = 256;
+    // The mix comes out this many frames (1.3 ms) late: the limiter looks ahead.
+    static constexpr int kLatencyFrames = 64;
+    // The mix never goes above this (-2 dBFS): louder peaks turn it down.
+    static constexpr float kCeiling = 0.79f;
+    // A clip starting below this at its first frame needs no ramp in.
+    static constexpr float kSilentStart = 1e-3f;
 
     explicit AudioRenderer(int sampleRate);
 
@@ -37,7 +44,7 @@ class AudioRenderer {
     int voiceCount() const { return static_cast<int>(voices_.size()); }
 
     // Overwrites `out` with `frames` stereo frames of the mix, never beyond
-    // full scale: above 0.8 the sum is bent softly towards 1.
+    // kCeiling: louder peaks turn the whole mix down for a moment.
     void Render(float* out, int frames);
     // Moves every voice on as Render would, to the same sample, without
     // mixing: for headless runs that nobody listens to.
@@ -58,9 +65,26 @@ class AudioRenderer {
     Voice* Find(std::uint64_t id);
     const Voice* Find(std::uint64_t id) const;
     void Mix(Voice& v, float* out, int frames);
+    void Limit(float* out, int frames);
+    template <std::size_t N>
+    static std::array<float, N> Filled(float v) {
+        std::array<float, N> a;
+        a.fill(v);
+        return a;
+    }
 
     int sampleRate_;
     std::vector<Voice> voices_;
+    // The pile-up limiter (Limit): the lowest gain each of the last
+    // kLookAhead + 1 frames needs, the gains held for the last kLookAhead
+    // frames, and the frames not yet sent out.
+    static constexpr std::size_t kLookAhead = kLatencyFrames;
+    std::array<float, kLookAhead + 1> limiterNeed_ = Filled<kLookAhead + 1>(1.0f);
+    std::array<float, kLookAhead> limiterMean_ = Filled<kLookAhead>(1.0f);
+    std::array<std::array<float, kChannels>, kLookAhead> limiterDelay_{};
+    float limiterHeld_ = 1;
+    std::uint64_t limiterFrame_ = 0;
+    std::size_t limiterFill_ = 0;  // frames sent out since the line was last empty
 };
 
 }  // namespace knot

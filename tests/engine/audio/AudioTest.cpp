@@ -78,16 +78,16 @@ TEST_F(Audio, AKnownClipThroughAMinusSixDecibelGroupHasTheExpectedLevel) {
         ASSERT_EQ(mix[2 * i], mix[2 * i + 1]) << "a mono clip plays the same on both sides";
 }
 
-TEST_F(Audio, APileUpOfLoudSoundsStaysBelowFullScale) {
+TEST_F(Audio, APileUpOfLoudSoundsStaysBelowTheCeiling) {
     for (int i = 0; i < 4; ++i)
         Source(SineClip(0.5f, 0.9f), sfx);  // in phase: 3.6 at the crests
     Frames(6);
     float peak = 0;
     for (float s : mix)
         peak = std::max(peak, std::fabs(s));
-    EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(peak, 0.95f);
-    // Below the knee nothing is touched (the level test above measures that exactly).
+    EXPECT_LE(peak, AudioRenderer::kCeiling + 1e-6f);
+    EXPECT_GT(peak, AudioRenderer::kCeiling - 0.01f);
+    // Under the ceiling nothing is touched (the level test above measures that exactly).
 }
 
 TEST_F(Audio, DecibelsMapToGainsAndBadParametersAreRefused) {
@@ -144,7 +144,7 @@ TEST_F(Audio, AGroupAtPitchZeroHoldsItsVoicesSilentUntilItMovesAgain) {
     Frames(120);
     EXPECT_TRUE(s->isPlaying());
     EXPECT_FLOAT_EQ(s->time(), at);
-    EXPECT_LT(Rms(frozen + AudioRenderer::kRampFrames, frames()), 1e-6f)
+    EXPECT_LT(Rms(frozen + AudioRenderer::kRampFrames + AudioRenderer::kLatencyFrames, frames()), 1e-6f)
         << "a frozen voice is quiet, not a held level";
     system->mixer().SetFloat("SFXPitch", 1);
     Frames(6);
@@ -168,7 +168,7 @@ TEST_F(Audio, SourcesPlayWhenActivatedStopWhenDeactivatedAndLoop) {
     EXPECT_FALSE(s->isPlaying());
     const std::size_t stopped = frames();
     Frames(3);
-    EXPECT_LT(Rms(stopped + AudioRenderer::kRampFrames, frames()), 1e-6f);
+    EXPECT_LT(Rms(stopped + AudioRenderer::kRampFrames + AudioRenderer::kLatencyFrames, frames()), 1e-6f);
 
     s->playOnAwake = false;
     s->gameObject().SetActive(true);
