@@ -265,7 +265,8 @@ bool SameScene() {
     BuildEngineScene();
     engine.RunFrame(0);
     Physics2D& physics = Physics2D::Get();
-    census::World game = census::Take(physics.world(), physics.velocityIterations, physics.positionIterations);
+    census::World game =
+        census::Take(physics.world(), physics.velocityIterations, physics.positionIterations);
     const bool same = census::Compare(game, raw);
     int items = 0;
     for (const auto& [k, n] : game.items)

@@ -143,6 +143,8 @@ void Engine::SetApplicationPaused(bool paused) {
 }
 
 void Engine::RunFrame(double realDt) {
+    const double cpuStart = profiling_ ? FrameProfile::ThreadSeconds() : 0;
+    frameTimes_ = {};
     realDt = std::max(0.0, realDt);
     ++frames_;
     ++Time::frameCount;
@@ -178,6 +180,13 @@ void Engine::RunFrame(double realDt) {
     scheduler_.Compact();
     CompactLists();
     ForEachSystem([](EngineSystem& s) { s.EndFrame(); });
+
+    // The first second is start-up (loading, first uploads), not play.
+    if (profiling_ && Time::unscaledTime > 1.0) {
+        frameTimes_.frame = FrameProfile::ThreadSeconds() - cpuStart;
+        frameTimes_.update = std::max(0.0, frameTimes_.frame - frameTimes_.drawList - frameTimes_.backend);
+        frameProfile_.Add(frameTimes_);
+    }
 }
 
 void Engine::RunFixedSteps(double frameTime) {
