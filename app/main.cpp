@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "  --frames N      stop after N frames\n"
     "  --seed N        seed the random source, for a repeatable run\n"
     "  --dev           developer mode: the developer keys and editor-only aids\n"
-    "  --report        print a JSON summary of the run on stdout at exit\n"
+    "  --report        print a JSON summary of the run on stdout at exit, with the CPU time of\n"
+    "                  frames after the first second (frameMs) and the peak memory (peakRssKB)\n"
     "  --screenshot F  write the last frame to the PNG file F (drawn in software, headless too)\n"
     "  --shot-at N     with --screenshot: write frame N instead of the last\n"
     "  --level TAG     once started, go to level TAG (12, M3) as the next-level button does\n"
@@ -305,6 +306,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         knot::Engine engine(options.engine);
+        engine.SetFrameProfiling(options.report);
         if (!options.audioOut.empty() && !knot::EnableAudioCapture(options.audioOut)) return 1;
         // Without its font the interface would be blank; say so and stop (the error names the paths tried).
         if (!knot::Font::LoadDefault().empty()) return 1;

@@ -1,6 +1,7 @@
 // knot-levels: plays the game's levels headless and says which ones work.
 //   knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S]
 //   knot-levels list
+//   knot-levels profile [--level TAG] [--json]   (knot_levels_profile.cpp)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,12 +19,14 @@
 #include "content/LevelCheckRunner.h"
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
+#include "knot_levels_profile.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S] [--verbose]\n"
     "       knot-levels list\n"
+    "       knot-levels profile [--level TAG] [--json]   (see knot-levels profile --help)\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -155,6 +158,7 @@ void PrintTable(const std::vector<knot::LevelCheckResult>& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "profile") return knot::RunProfileCommand(argc, argv);
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);

@@ -2,6 +2,7 @@
 
 #include "content/Autoplay.h"
 #include "content/DevDirector.h"
+#include "content/FrameReport.h"
 #include "content/MainScene.h"
 #include "content/SplashScene.h"
 #include "content/level/BuildList.h"
@@ -45,6 +46,8 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"gameState", GameManager::Instance ? ToString(GameManager::Instance->gameState) : ""},
         {"levelState", LevelManager::Instance ? ToString(LevelManager::Instance->levelstate) : ""},
         {"currentLevelSceneName", GameManager::currentLevelSceneName},
+        {"frameMs", FrameMsJson(engine.frameProfile())},
+        {"peakRssKB", FrameProfile::PeakRssKB()},
     };
 }
 

@@ -235,6 +235,7 @@ LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneNam
         options.tap = true;
         options.autoplay = mode;
         registrar(engine, options);
+        if (limits.onStart) limits.onStart(engine);
         SceneManager& sm = engine.sceneManager();
         // The splash only waits; the game proper starts with its main scene.
         if (sm.GetBuildIndexByName("MainScene") >= 0)
@@ -245,6 +246,7 @@ LevelPlay PlayLevel(const SceneRegistrar& registrar, const std::string& sceneNam
         do {
             engine.RunFrame(kFrame);
         } while (watch.AfterFrame());
+        if (limits.onEnd) limits.onEnd(engine);
         out.totalGameSeconds = Time::time;
         if (Autoplay* ap = Autoplay::Instance.get()) {
             out.problems.insert(out.problems.end(), ap->problems.begin(), ap->problems.end());

@@ -25,6 +25,9 @@ struct LevelCheckLimits {
     int framesPerPlay = 6000;     // frames of 1/60 s one play may run in all
     std::uint64_t seed = 1;
     bool services = true;  // the desktop adverts and analytics, as in the game
+    // Called with the play's engine once its scenes are registered, before
+    // the first loads, and again when the play is over (a profile watches).
+    std::function<void(Engine&)> onStart, onEnd;
 };
 
 // One headless play of a level, started the way a player starts it.
