@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -93,6 +94,13 @@ class DrawList {
         std::vector<Color> col, core;
         std::vector<int> base;
     } s_;
+    // The triangles of a simple polygon, as corner indices.
+    static void EarClip(std::span<const Vec2> points, float orientation, std::vector<int>& out);
+    struct Ears {
+        std::vector<Vec2> points;  // the outline in pixels, to tell a hash's twins apart
+        std::vector<int> triangles;
+    };
+    std::unordered_map<std::uint64_t, Ears> ears_, oldEars_;  // this frame's and the last one's
     void AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,
                 Color edge, int segments);
 };
