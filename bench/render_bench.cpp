@@ -98,7 +98,7 @@ struct LevelScene {
     RenderSystem* render;
 };
 
-const char* const kLevels[] = {"2", "10", "17", "12"};
+const char* const kLevels[] = {"2", "10", "17", "12", "19"};
 
 // Two frames in a row of the level, drawn in turn: each draws what the other
 // does not, as consecutive frames of a play do.
@@ -145,6 +145,6 @@ void BM_LevelDrawList(benchmark::State& state) {
     state.counters["triangles"] = list.triangleCount();
     state.SetLabel(std::string("level ") + kLevels[state.range(0)]);
 }
-BENCHMARK(BM_LevelDrawList)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelDrawList)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

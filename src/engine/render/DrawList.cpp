@@ -187,25 +187,6 @@ void DrawList::ClipSince(int firstIndex, Rect clip) {
     }
 }
 
-int DrawList::AddVertex(Vec2 p, Color c) {
-    vertices.push_back({p.x, p.y, c});
-    return static_cast<int>(vertices.size() - 1);
-}
-
-int DrawList::AddVertex(const DrawVertex& v) {
-    vertices.push_back(v);
-    return static_cast<int>(vertices.size() - 1);
-}
-
-void DrawList::AddTriangle(int a, int b, int c) {
-    if (commands.empty())
-        commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false, nullptr});
-    indices.push_back(a);
-    indices.push_back(b);
-    indices.push_back(c);
-    commands.back().indexCount += 3;
-}
-
 // Uses the corner normals the fill just computed into normals_.
 void DrawList::AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color) {
     const std::size_t n = points.size();

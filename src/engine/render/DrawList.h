@@ -76,9 +76,22 @@ class DrawList {
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
 
   private:
-    int AddVertex(Vec2 p, Color c);
-    int AddVertex(const DrawVertex& v);
-    void AddTriangle(int a, int b, int c);
+    // Inline: a frame adds tens of thousands.
+    int AddVertex(Vec2 p, Color c) {
+        vertices.push_back({p.x, p.y, c});
+        return static_cast<int>(vertices.size() - 1);
+    }
+    int AddVertex(const DrawVertex& v) {
+        vertices.push_back(v);
+        return static_cast<int>(vertices.size() - 1);
+    }
+    void AddTriangle(int a, int b, int c) {
+        if (commands.empty())
+            commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false, nullptr});
+        const int triangle[3] = {a, b, c};
+        indices.insert(indices.end(), triangle, triangle + 3);
+        commands.back().indexCount += 3;
+    }
     void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color);
     // The vertices half a fringe inside a polygon, into inner_; false for a
     // shape too small or too clear to draw.
