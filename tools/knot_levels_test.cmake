@@ -33,3 +33,11 @@ if(NOT err MATCHES "no levels")
   message(FATAL_ERROR "an empty build list is named as such: ${err}")
 endif()
 unset(ENV{KNOT_CONTENT_DIR})
+
+# profile: bad arguments are refused before anything is played.
+expect_rc(2 profile --level 12x)
+expect_rc(2 profile --frobnicate)
+expect_rc(0 profile --help)
+set(ENV{KNOT_CONTENT_DIR} "${empty}")
+expect_rc(1 profile)
+unset(ENV{KNOT_CONTENT_DIR})
