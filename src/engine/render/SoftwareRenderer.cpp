@@ -214,9 +214,12 @@ void FillSpan4(const SpanJob& j, int y, int x, int xEnd, std::int64_t e0, std::i
     const F4 a0 = Splat(j.c0[3]), a1 = Splat(j.c1[3]), a2 = Splat(j.c2[3]);
     const std::int64_t s0 = j.stepX0, s1 = j.stepX1;
     const I4 lane{0, 1, 2, 3};
-    I4 n0 = static_cast<std::int32_t>(e0) + lane * static_cast<std::int32_t>(s0);
-    I4 n1 = static_cast<std::int32_t>(e1) + lane * static_cast<std::int32_t>(s1);
-    const std::int32_t n0Step = static_cast<std::int32_t>(4 * s0), n1Step = static_cast<std::int32_t>(4 * s1);
+    // Set up only where used: elsewhere the values may not fit 32 bits.
+    constexpr bool kLanes32 = kInterp && kNarrow;
+    I4 n0 = kLanes32 ? static_cast<std::int32_t>(e0) + lane * static_cast<std::int32_t>(s0) : I4{};
+    I4 n1 = kLanes32 ? static_cast<std::int32_t>(e1) + lane * static_cast<std::int32_t>(s1) : I4{};
+    const std::int32_t n0Step = kLanes32 ? static_cast<std::int32_t>(4 * s0) : 0;
+    const std::int32_t n1Step = kLanes32 ? static_cast<std::int32_t>(4 * s1) : 0;
     typedef double D4 __attribute__((vector_size(32)));
     const D4 dLane{0, 1, 2, 3};
     D4 d0 = static_cast<double>(e0) + dLane * static_cast<double>(s0);
