@@ -306,28 +306,29 @@ Bitmap SoftwareRenderer::Render(const DrawList& list) {
     keys_.clear();
     order_.clear();
     const int vertexCount = static_cast<int>(list.vertices.size());
+    // Each vertex hashed once; a triangle's key folds in its three corners'.
+    vertexKeys_.resize(list.vertices.size());
+    for (std::size_t v = 0; v < list.vertices.size(); ++v) {
+        static_assert(sizeof(DrawVertex) == 32, "a vertex hashes as four words");
+        std::uint64_t words[4];
+        std::memcpy(words, &list.vertices[v], sizeof words);
+        vertexKeys_[v] = Mix(Mix(Mix(Mix(0, words[0]), words[1]), words[2]), words[3]);
+    }
     bool masked = false;
     std::size_t unmaskedPrefix = 0;  // triangles before the first that meets the mask
     for (std::size_t c = 0; c < list.commands.size(); ++c) {
         const DrawCommand& cmd = list.commands[c];
         const bool usesMask = cmd.toMask || cmd.mask != MaskInteraction::None;
+        std::uint64_t state = static_cast<std::uint64_t>(c) << 16 |
+                              static_cast<std::uint64_t>(cmd.toMask) << 8 |
+                              static_cast<std::uint64_t>(cmd.mask);
+        if (cmd.texture) state = Mix(Mix(state, cmd.texture->id()), cmd.texture->version());
         int end = std::min(cmd.firstIndex + cmd.indexCount, static_cast<int>(list.indices.size()));
         for (int i = std::max(cmd.firstIndex, 0); i + 2 < end; i += 3) {
             int ia = list.indices[i], ib = list.indices[i + 1], ic = list.indices[i + 2];
             if (ia < 0 || ib < 0 || ic < 0 || ia >= vertexCount || ib >= vertexCount || ic >= vertexCount)
                 continue;
-            const DrawVertex* corner[3] = {&list.vertices[ia], &list.vertices[ib], &list.vertices[ic]};
-            std::uint64_t h = static_cast<std::uint64_t>(c) << 16 |
-                              static_cast<std::uint64_t>(cmd.toMask) << 8 |
-                              static_cast<std::uint64_t>(cmd.mask);
-            if (cmd.texture) h = Mix(Mix(h, cmd.texture->id()), cmd.texture->version());
-            for (const DrawVertex* v : corner) {
-                static_assert(sizeof(DrawVertex) == 32, "a vertex hashes as four words");
-                std::uint64_t words[4];
-                std::memcpy(words, v, sizeof words);
-                for (std::uint64_t w : words)
-                    h = Mix(h, w);
-            }
+            const std::uint64_t h = Mix(Mix(Mix(state, vertexKeys_[ia]), vertexKeys_[ib]), vertexKeys_[ic]);
             if (usesMask) masked = true;
             if (!masked) ++unmaskedPrefix;
             order_.push_back({ia, ib, ic, static_cast<int>(c)});

@@ -32,7 +32,7 @@ class SoftwareRenderer {
     std::vector<Drawn> order_;
     // Per triangle, a hash of its corners and its run's state: two frames
     // agree as far as these do (a false match is a 1 in 2^64 chance).
-    std::vector<std::uint64_t> keys_, lastKeys_;
+    std::vector<std::uint64_t> keys_, lastKeys_, vertexKeys_;
     Bitmap cached_;  // the image after the first cachedCount_ triangles of the last frame
     std::size_t cachedCount_ = 0;
     int cachedWidth_ = 0, cachedHeight_ = 0;
