@@ -37,7 +37,8 @@ constexpr const char* kUsage =
     "  --seed N        seed the random source, for a repeatable run\n"
     "  --dev           developer mode: the developer keys and editor-only aids\n"
     "  --creative      the creative version: launch coins and tips, the HUD's toggles, every level open\n"
-    "  --report        print a JSON summary of the run on stdout at exit\n"
+    "  --report        print a JSON summary of the run on stdout at exit, with the CPU time of\n"
+    "                  frames after the first second (frameMs) and the peak memory (peakRssKB)\n"
     "  --screenshot F  write the last frame to the PNG file F (drawn in software, headless too)\n"
     "  --shot-at N     with --screenshot: write frame N instead of the last; 'drawing': the\n"
     "                  frame a level's drawing phase begins (of --level's level, if given)\n"
@@ -352,6 +353,7 @@ int main(int argc, char** argv) {
         // Drawn before the game's engine starts: the icon takes an engine of its own for a frame.
         knot::Bitmap icon = options.engine.headless ? knot::Bitmap() : knot::DrawGameIcon(128);
         knot::Engine engine(options.engine);
+        engine.SetFrameProfiling(options.report);
         if (!options.audioOut.empty() && !knot::EnableAudioCapture(options.audioOut)) return 1;
         // Without its font the interface would be blank; say so and stop (the error names the paths tried).
         if (!knot::Font::LoadDefault().empty()) return 1;

@@ -1,6 +1,6 @@
 // The same rope-and-ragdoll scene stepped (a) through the engine, with
 // components and transforms kept in sync, and (b) with raw Box2D calls.
-// Prints both and the ratio a/b.
+// Prints both and the median ratio a/b over interleaved pairs.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -17,6 +17,9 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+
+#include "Interleave.h"
+#include "WorldCensus.h"
 
 namespace {
 
@@ -218,78 +221,71 @@ RawScene BuildRawScene() {
     return s;
 }
 
-void BM_RopeRagdoll_Engine(benchmark::State& state) {
+// Each repetition is one pair: the engine's scene and the raw one built side
+// by side and stepped in turns, so a busy machine weighs on both alike.
+constexpr int kPairs = 15;
+constexpr int kTurn = 50;
+std::vector<interleave::PairTimes> g_pairs;
+
+void BM_RopeRagdoll_EngineVsRaw(benchmark::State& state) {
     for (auto _ : state) {
-        state.PauseTiming();
         auto engine = std::make_unique<Engine>();
         Time::fixedDeltaTime = kDt;
         BuildEngineScene();
         engine->RunFrame(0);  // Start hooks and scene bookkeeping before timing
-        state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i)
-            engine->RunFrame(kDt);
-        state.PauseTiming();
+        RawScene raw = BuildRawScene();
+        interleave::PairTimes pair;
+        interleave::StepSideBySide(
+            [&](int n) {
+                for (int i = 0; i < n; ++i)
+                    engine->RunFrame(kDt);
+            },
+            [&](int n) {
+                for (int i = 0; i < n; ++i)
+                    raw.world->Step(kDt, 8, 3);
+            },
+            kSteps, kTurn, pair);
         if (engine->physicsSteps() != kSteps) state.SkipWithError("wrong number of physics steps");
-        engine.reset();
-        state.ResumeTiming();
+        g_pairs.push_back(pair);
+        state.SetIterationTime(pair.a + pair.b);
+        state.counters["ratio"] = pair.ratio();
     }
 }
+BENCHMARK(BM_RopeRagdoll_EngineVsRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kPairs)
+    ->ReportAggregatesOnly(true);
 
-void BM_RopeRagdoll_RawBox2D(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        RawScene scene = BuildRawScene();
-        state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i)
-            scene.world->Step(kDt, 8, 3);
-        state.PauseTiming();
-        scene.world.reset();
-        state.ResumeTiming();
-    }
+// Both sides must hold the same bodies, shapes, joints and solver settings.
+bool SameScene() {
+    census::World raw = census::Take(*BuildRawScene().world, 8, 3);
+    Engine engine;
+    BuildEngineScene();
+    engine.RunFrame(0);
+    Physics2D& physics = Physics2D::Get();
+    census::World game =
+        census::Take(physics.world(), physics.velocityIterations, physics.positionIterations);
+    const bool same = census::Compare(game, raw);
+    int items = 0;
+    for (const auto& [k, n] : game.items)
+        items += n;
+    std::printf("scene: %d bodies and joints, %s: %s\n", items, game.settings.c_str(),
+                same ? "the same on both sides" : "NOT THE SAME SCENE");
+    return same;
 }
-
-// Medians of a few repetitions: the machine is shared, single runs wander by 10 %.
-BENCHMARK(BM_RopeRagdoll_Engine)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RopeRagdoll_RawBox2D)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-// Keeps the console output and remembers each benchmark's median (or only) time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || (r.run_type == Run::RT_Iteration && !cpu.count(r.run_name.function_name)))
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        }
-    }
-    std::map<std::string, double> cpu;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!SameScene()) return 1;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto a = reporter.cpu.find("BM_RopeRagdoll_Engine");
-    auto b = reporter.cpu.find("BM_RopeRagdoll_RawBox2D");
-    if (a == reporter.cpu.end() || b == reporter.cpu.end()) {
-        for (auto& [name, t] : reporter.cpu)
-            std::printf("%s: %.3f ms\n", name.c_str(), t);
-        std::printf("ratio a/b: not available (run both benchmarks)\n");
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_pairs.empty()) {
+        std::printf("ratio a/b: not available\n");
         return 0;
     }
-    std::printf("(a) engine: %.3f ms per %d steps\n(b) raw Box2D: %.3f ms per %d steps\nratio a/b: %.3f\n",
-                a->second, kSteps, b->second, kSteps, a->second / b->second);
+    interleave::Print(interleave::Summarise(g_pairs), kSteps, 1.10);
     return 0;
 }

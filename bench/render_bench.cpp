@@ -9,6 +9,10 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 
+#include "content/Game.h"
+#include "engine/gui/Font.h"
+#include "engine/platform/Screen.h"
+
 namespace {
 
 using namespace knot;
@@ -63,12 +67,84 @@ void BM_SoftwareRaster(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), 8);
     DrawList list;
     scene.render->BuildFrame(list);
-    SoftwareRenderer raster;
     for (auto _ : state) {
+        SoftwareRenderer raster;  // a fresh one: nothing kept from a frame before
         Bitmap img = raster.Render(list);
         benchmark::DoNotOptimize(img.data());
     }
 }
 BENCHMARK(BM_SoftwareRaster)->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// A real level at 540 x 960 in its drawing phase, as a player sees it: sky,
+// clouds, smoke, fire, characters, particles and the interface.
+struct LevelScene {
+    explicit LevelScene(const char* tag)
+        : engine(EngineOptions{.headless = true, .seed = 1, .logToFile = false}) {
+        Log::SetEchoToStderr(false);
+        Screen::Set(540, 960);
+        Font::LoadDefault();
+        render = &engine.AddSystem(std::make_unique<RenderSystem>());
+        GameOptions options;
+        options.level = tag;
+        options.tap = true;
+        options.autoplay = AutoplayMode::Tips;
+        RegisterGameScenes(engine, options);
+        engine.sceneManager().LoadScene("MainScene");
+        render->drawEveryFrame = false;
+        for (int i = 0; i < 420; ++i)
+            engine.RunFrame(1.0 / 60);
+    }
+    Engine engine;
+    RenderSystem* render;
+};
+
+const char* const kLevels[] = {"2", "10", "17", "12", "19"};
+
+// Two frames in a row of the level, drawn in turn: each draws what the other
+// does not, as consecutive frames of a play do.
+void BM_LevelRaster(benchmark::State& state) {
+    LevelScene scene(kLevels[state.range(0)]);
+    DrawList lists[2];
+    scene.render->BuildFrame(lists[0]);
+    scene.engine.RunFrame(1.0 / 60);
+    scene.render->BuildFrame(lists[1]);
+    SoftwareRenderer raster;
+    int turn = 0;
+    for (auto _ : state) {
+        Bitmap img = raster.Render(lists[turn]);
+        turn ^= 1;
+        benchmark::DoNotOptimize(img.data());
+    }
+    state.counters["triangles"] = lists[0].triangleCount();
+    state.SetLabel(std::string("level ") + kLevels[state.range(0)]);
+}
+BENCHMARK(BM_LevelRaster)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The first frame, or any after the whole view changed: nothing to start from.
+void BM_LevelRasterCold(benchmark::State& state) {
+    LevelScene scene(kLevels[state.range(0)]);
+    DrawList list;
+    scene.render->BuildFrame(list);
+    for (auto _ : state) {
+        SoftwareRenderer raster;
+        Bitmap img = raster.Render(list);
+        benchmark::DoNotOptimize(img.data());
+    }
+    state.counters["triangles"] = list.triangleCount();
+    state.SetLabel(std::string("level ") + kLevels[state.range(0)]);
+}
+BENCHMARK(BM_LevelRasterCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_LevelDrawList(benchmark::State& state) {
+    LevelScene scene(kLevels[state.range(0)]);
+    DrawList list;
+    for (auto _ : state) {
+        scene.render->BuildFrame(list);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    state.counters["triangles"] = list.triangleCount();
+    state.SetLabel(std::string("level ") + kLevels[state.range(0)]);
+}
+BENCHMARK(BM_LevelDrawList)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

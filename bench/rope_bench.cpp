@@ -17,7 +17,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +34,9 @@
 #include "rope/RopePiece.h"
 #include "rope/RopeTemplates.h"
 
+#include "Interleave.h"
+#include "WorldCensus.h"
+
 namespace {
 
 using namespace knot;
@@ -46,7 +48,7 @@ constexpr float kFrequency = 40;
 constexpr float kPieceRadius = 0.05f;
 constexpr float kDt = 0.02f;
 constexpr int kSteps = 2500;  // 50 s of game time
-constexpr int kScenes = 6;    // shifted copies stepped by each side
+constexpr int kScenes = 4;    // shifted copies stepped by each side in a pair
 constexpr float kShift = 1e-6f;
 // How far an edge's far end may drift before it is moved, as the rope pieces do.
 constexpr float kEdgeTolerance = 0.02f;
@@ -138,9 +140,16 @@ void BuildEngineScene(Vec2 shift) {
     }
 }
 
-// (b) The same bodies, shapes and joints in raw Box2D. Rope pieces skip the
-// owner bodies through a category, as the engine skips them by pair.
-constexpr std::uint16_t kOwnerBits = 0x2, kPieceBits = 0x4;
+// (b) The same bodies, shapes and joints in raw Box2D. The engine keeps a
+// rope's pieces from touching every shape of the two bodies it ties (the
+// hand's own box, its knob, the nail), and only those; here each rope has a
+// category bit for its owners' shapes that its pieces skip, and one of its own.
+constexpr std::uint16_t OwnerBits(int rope) {
+    return static_cast<std::uint16_t>(0x2 << rope);
+}
+constexpr std::uint16_t PieceBits(int rope) {
+    return static_cast<std::uint16_t>(0x40 << rope);
+}
 
 b2Body* RawBody(b2World& w, Vec2 at, b2BodyType type, float linearDamping, float angularDamping) {
     b2BodyDef def;
@@ -229,6 +238,7 @@ RawScene BuildRawScene(Vec2 shift) {
     RawScene scene;
     scene.world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
     b2World& w = *scene.world;
+    int ropeCount = 0;
     for (Vec2 neck : kNecks) {
         neck += shift;
         std::vector<b2Body*> limbs;
@@ -261,11 +271,18 @@ RawScene BuildRawScene(Vec2 shift) {
             scene.bodies.push_back(b);
         }
         for (const RopeEnd& end : RopeEnds(neck)) {
-            b2Body* nail = RawBody(w, end.nail, b2_staticBody, 0, 0);
+            const int rope = ropeCount++;
+            const std::uint16_t kOwnerBits = OwnerBits(rope), kPieceBits = PieceBits(rope);
+            b2Body* nail = RawBody(w, end.nail, b2_staticBody, 0, 0.05f);  // as the engine's default
             b2CircleShape touch;
             touch.m_radius = 0.3f;
             AddShape(nail, touch, true, kOwnerBits, 0xFFFF);
             b2Body* handBody = limbs[static_cast<std::size_t>(end.hand)];
+            for (b2Fixture* f = handBody->GetFixtureList(); f; f = f->GetNext()) {
+                b2Filter filter = f->GetFilterData();
+                filter.categoryBits = kOwnerBits;
+                f->SetFilterData(filter);
+            }
             b2CircleShape knobTouch;
             knobTouch.m_radius = 0.3f;
             knobTouch.m_p = handBody->GetLocalPoint({end.knob.x, end.knob.y});
@@ -297,123 +314,69 @@ RawScene BuildRawScene(Vec2 shift) {
     return scene;
 }
 
-// What each world holds: the two sides must step the same things.
-struct Census {
-    int dynamicBodies = 0, shapes = 0, joints = 0;
-    bool operator==(const Census&) const = default;
-};
-Census Count(b2World& w) {
-    Census c;
-    c.joints = w.GetJointCount();
-    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
-        c.dynamicBodies += b->GetType() == b2_dynamicBody;
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-            c.shapes += b->GetType() == b2_dynamicBody;
-    }
-    return c;
-}
-
 Vec2 Shift(int scene) {
     return {0, static_cast<float>(scene) * kShift};
 }
 
-double ThreadSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// The machine is shared and its load swings within seconds: both sides
-// step the same scene side by side, in turns of 50 steps (each side first
-// in every other turn), so that each side's time was taken under the load
-// the other saw. Building and tearing down are not timed.
+// Each repetition is one pair: every shifted copy built on both sides and
+// stepped side by side in turns; building and tearing down are not timed.
+constexpr int kPairs = 11;
 constexpr int kTurn = 50;
+std::vector<interleave::PairTimes> g_pairs;
 
 void BM_Ropes_EngineVsRaw(benchmark::State& state) {
-    double engineSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
-        double spent = 0;
+        interleave::PairTimes pair;
         for (int scene = 0; scene < kScenes; ++scene) {
             auto engine = std::make_unique<Engine>();
             Time::fixedDeltaTime = kDt;
             BuildEngineScene(Shift(scene));
             engine->RunFrame(0);
             RawScene raw = BuildRawScene(Shift(scene));
-            auto stepEngine = [&] {
-                const double start = ThreadSeconds();
-                for (int i = 0; i < kTurn; ++i)
-                    engine->RunFrame(kDt);
-                return ThreadSeconds() - start;
-            };
-            auto stepRaw = [&] {
-                const double start = ThreadSeconds();
-                for (int i = 0; i < kTurn; ++i)
-                    raw.Step();
-                return ThreadSeconds() - start;
-            };
-            for (int turn = 0; turn < kSteps / kTurn; ++turn) {
-                double a = 0, b = 0;
-                if (turn % 2 == 0) {
-                    a = stepEngine();
-                    b = stepRaw();
-                } else {
-                    b = stepRaw();
-                    a = stepEngine();
-                }
-                engineSeconds += a;
-                rawSeconds += b;
-                spent += a + b;
-            }
+            interleave::StepSideBySide(
+                [&](int n) {
+                    for (int i = 0; i < n; ++i)
+                        engine->RunFrame(kDt);
+                },
+                [&](int n) {
+                    for (int i = 0; i < n; ++i)
+                        raw.Step();
+                },
+                kSteps, kTurn, pair);
             if (engine->physicsSteps() != kSteps) state.SkipWithError("wrong number of physics steps");
         }
-        state.SetIterationTime(spent);
+        g_pairs.push_back(pair);
+        state.SetIterationTime(pair.a + pair.b);
+        state.counters["ratio"] = pair.ratio();
     }
-    const double steps = static_cast<double>(state.iterations()) * kScenes * kSteps;
-    state.counters["a_us"] = engineSeconds * 1e6 / steps;
-    state.counters["b_us"] = rawSeconds * 1e6 / steps;
-    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
 }
-
-// Both sides must hold the same bodies, shapes and joints, or the ratio means nothing.
-bool SameScene() {
-    Census raw = Count(*BuildRawScene({}).world);
-    Engine engine;
-    BuildEngineScene({});
-    engine.RunFrame(0);
-    Census game = Count(Physics2D::Get().world());
-    const RopeEnd end = RopeEnds(kNecks[0])[0];
-    const int pieces = Rope::PieceCount(Vec2::Distance(end.nail, end.knob), kLink, 0);
-    const bool same = game == raw && pieces == kPiecesPerRope;
-    std::printf(
-        "scene: ropes of %d pieces; %d moving bodies, %d shapes on them, %d joints (raw Box2D %d, %d, %d): "
-        "%s\n",
-        pieces, game.dynamicBodies, game.shapes, game.joints, raw.dynamicBodies, raw.shapes, raw.joints,
-        same ? "same" : "NOT THE SCENE MEANT");
-    return same;
-}
-
-// Timed by hand: the time of an iteration is the stepping of both sides.
 BENCHMARK(BM_Ropes_EngineVsRaw)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+    ->Repetitions(kPairs)
     ->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (!median && !(r.run_type == Run::RT_Iteration && figures.empty())) continue;
-            for (const char* name : {"a_us", "b_us", "ratio"})
-                if (auto it = r.counters.find(name); it != r.counters.end()) figures[name] = it->second;
-        }
-    }
-    std::map<std::string, double> figures;
-};
+// Both sides must hold the same bodies, shapes, joints and solver settings,
+// or the ratio means nothing.
+bool SameScene() {
+    census::World raw = census::Take(*BuildRawScene({}).world, 8, 3);
+    Engine engine;
+    BuildEngineScene({});
+    engine.RunFrame(0);
+    Physics2D& physics = Physics2D::Get();
+    census::World game =
+        census::Take(physics.world(), physics.velocityIterations, physics.positionIterations);
+    const RopeEnd end = RopeEnds(kNecks[0])[0];
+    const int pieces = Rope::PieceCount(Vec2::Distance(end.nail, end.knob), kLink, 0);
+    const bool same = census::Compare(game, raw) && pieces == kPiecesPerRope;
+    int items = 0;
+    for (const auto& [k, n] : game.items)
+        items += n;
+    std::printf("scene: ropes of %d pieces; %d bodies and joints, %s: %s\n", pieces, items,
+                game.settings.c_str(), same ? "the same on both sides" : "NOT THE SCENE MEANT");
+    return same;
+}
 
 // 20 s with a character hanging by one hand from the middle of a 5-unit rope
 // between two nails: every body stays finite and no link stretches past 25 %.
@@ -464,16 +427,10 @@ bool StabilityCheck() {
 int main(int argc, char** argv) {
     if (!SameScene()) return 1;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& f = reporter.figures;
-    if (f.count("a_us") && f.count("b_us") && f.count("ratio"))
-        std::printf(
-            "medians of 9 repetitions, CPU time, %d scenes of %d steps each:\n"
-            "(a) engine + game: %.1f us a step\n(b) raw Box2D: %.1f us a step\n"
-            "ratio a/b: %.3f (target <= 1.25)\n",
-            kScenes, kSteps, f.at("a_us"), f.at("b_us"), f.at("ratio"));
-    else
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_pairs.empty())
         std::printf("ratio a/b: not available\n");
+    else
+        interleave::Print(interleave::Summarise(g_pairs), static_cast<double>(kScenes) * kSteps, 1.20);
     return StabilityCheck() ? 0 : 1;
 }

@@ -2,8 +2,10 @@
 //   knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S] [--jitter N] [--seed N]
 //   knot-levels solve [--level TAG] [--json] [--jobs N] [--budget N] [--seed N] [--max-share S] [--bands]
 //   knot-levels list
-#include <unistd.h>
+//   knot-levels sheet --out DIR, knot-levels catalogue   (knot_levels_sheet.cpp)
 //   knot-levels loudness [--level TAG] [--json]   (knot_levels_loudness.cpp)
+//   knot-levels profile [--level TAG] [--json]   (knot_levels_profile.cpp)
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -23,8 +25,9 @@
 #include "content/LevelCheckRunner.h"
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
-#include "knot_levels_sheet.h"
 #include "knot_levels_loudness.h"
+#include "knot_levels_profile.h"
+#include "knot_levels_sheet.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ constexpr const char* kUsage =
     "       knot-levels sheet --out DIR [--level TAG] [--jobs N] [--timeout S] [--json] [--verbose]\n"
     "       knot-levels catalogue [--solve FILE] [--check FILE] [--plot FILE.png]\n"
     "       knot-levels loudness [--level TAG|menu] [--json] [--jobs N]   (see loudness --help)\n"
+    "       knot-levels profile [--level TAG] [--json]   (see knot-levels profile --help)\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -286,6 +290,7 @@ int main(int argc, char** argv) {
         return knot::RunLoudness(argc, argv, [](knot::Engine& engine, const knot::GameOptions& options) {
             knot::RegisterGameScenes(engine, options);
         });
+    if (argc >= 2 && std::string_view(argv[1]) == "profile") return knot::RunProfileCommand(argc, argv);
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);

@@ -2,6 +2,7 @@
 
 #include "content/Autoplay.h"
 #include "content/DevDirector.h"
+#include "content/FrameReport.h"
 #include "content/MainScene.h"
 #include "content/SplashScene.h"
 #include "content/level/BuildList.h"
@@ -66,6 +67,8 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         {"tips", gm ? nlohmann::json(gm->GetTipCount()) : nlohmann::json()},
         {"contentDir", g_contentDir.string()},
         {"dataDir", Application::persistentDataPath().string()},
+        {"frameMs", FrameMsJson(engine.frameProfile())},
+        {"peakRssKB", FrameProfile::PeakRssKB()},
     };
     if (const Autoplay* ap = Autoplay::Instance.get()) {
         const Scene* played = ap->level ? ap->level->gameObject().scene() : nullptr;

@@ -251,6 +251,7 @@ LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, co
         options.autoplayRopes = plan.ropes;
         options.autoplayJitter = plan.jitter;
         registrar(engine, options);
+        if (limits.onStart) limits.onStart(engine);
         SceneManager& sm = engine.sceneManager();
         // The splash only waits; the game proper starts with its main scene.
         if (sm.GetBuildIndexByName("MainScene") >= 0)
@@ -261,6 +262,7 @@ LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, co
         do {
             engine.RunFrame(kFrame);
         } while (watch.AfterFrame());
+        if (limits.onEnd) limits.onEnd(engine);
         out.totalGameSeconds = Time::time;
         if (limits.onMoment) limits.onMoment(PlayMoment::Ended);
         if (Autoplay* ap = Autoplay::Instance.get()) {

@@ -33,6 +33,9 @@ struct LevelCheckLimits {
     std::uint64_t seed = 1;
     bool services = true;                      // the desktop adverts and analytics, as in the game
     std::function<void(PlayMoment)> onMoment;  // called at each moment, when set (`knot-levels sheet`)
+    // Called with the play's engine once its scenes are registered, before
+    // the first loads, and again when the play is over (a profile watches).
+    std::function<void(Engine&)> onStart, onEnd;
 };
 
 // One headless play of a level, started the way a player starts it.

@@ -150,6 +150,8 @@ void Engine::SetSuspended(bool suspended) {
 }
 
 void Engine::RunFrame(double realDt) {
+    const double cpuStart = profiling_ ? FrameProfile::ThreadSeconds() : 0;
+    frameTimes_ = {};
     realDt = std::max(0.0, realDt);
     if (suspended_) {
         ++suspendedFrames_;
@@ -198,6 +200,13 @@ void Engine::RunFrame(double realDt) {
     scheduler_.Compact();
     CompactLists();
     ForEachSystem([](EngineSystem& s) { s.EndFrame(); });
+
+    // The first second is start-up (loading, first uploads), not play.
+    if (profiling_ && Time::unscaledTime > 1.0) {
+        frameTimes_.frame = FrameProfile::ThreadSeconds() - cpuStart;
+        frameTimes_.update = std::max(0.0, frameTimes_.frame - frameTimes_.drawList - frameTimes_.backend);
+        frameProfile_.Add(frameTimes_);
+    }
 }
 
 void Engine::RunFixedSteps(double frameTime) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SequenceScheduler.h"
@@ -84,6 +85,13 @@ class Engine {
     }
 
     std::int64_t physicsSteps() const { return physicsSteps_; }
+    // CPU times of the frames after the run's first second (its start-up),
+    // kept while profiling is on (a reading of the clock costs a little).
+    void SetFrameProfiling(bool on) { profiling_ = on; }
+    bool frameProfiling() const { return profiling_; }
+    const FrameProfile& frameProfile() const { return frameProfile_; }
+    // The frame being run: systems add the parts they time themselves.
+    FrameTimes& frameTimes() { return frameTimes_; }
     std::int64_t frames() const { return frames_; }
     std::int64_t suspendedFrames() const { return suspendedFrames_; }
     void Quit() { quitRequested_ = true; }
@@ -162,6 +170,9 @@ class Engine {
     int constructionDepth_ = 0;
     double fixedTime_ = 0;
     std::int64_t physicsSteps_ = 0;
+    bool profiling_ = false;
+    FrameProfile frameProfile_;
+    FrameTimes frameTimes_;
     std::int64_t frames_ = 0;
     std::int64_t suspendedFrames_ = 0;
     bool suspended_ = false;

@@ -261,10 +261,13 @@ void Physics2D::SyncTransforms() {
     if (Transform::lastChangeStamp() == syncedStamp_) return;
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         bodies_[i]->SyncFromTransform();
-    // A collider moved under another body re-registers: walk a copy.
-    std::vector<Collider2D*> colliders = colliders_;
+    // A collider moved under another body re-registers: walk a copy, kept
+    // between steps so that a step allocates nothing.
+    std::vector<Collider2D*> colliders = std::move(syncScratch_);
+    colliders.assign(colliders_.begin(), colliders_.end());
     for (Collider2D* c : colliders)
         if (c->isAttached()) c->SyncFromTransform();
+    syncScratch_ = std::move(colliders);
     syncedStamp_ = Transform::lastChangeStamp();
 }
 

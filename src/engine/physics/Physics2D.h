@@ -168,6 +168,7 @@ class Physics2D final : public EngineSystem {
     std::vector<Event> events_;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
+    std::vector<Collider2D*> syncScratch_;
     std::vector<Joint2D*> joints_;
     std::uint64_t syncedStamp_ = ~0ull;
     std::int64_t stepIndex_ = 0;

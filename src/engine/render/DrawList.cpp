@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace knot {
@@ -69,6 +70,9 @@ int ArcSegments(float radiusPixels, float angleRadians, float tolerance) {
 }
 
 void DrawList::Reset(int w, int h, Color clear) {
+    // Shapes not drawn in the last two frames are forgotten.
+    oldEars_.swap(ears_);
+    ears_.clear();
     width = w;
     height = h;
     clearColor = clear;
@@ -183,25 +187,6 @@ void DrawList::ClipSince(int firstIndex, Rect clip) {
     }
 }
 
-int DrawList::AddVertex(Vec2 p, Color c) {
-    vertices.push_back({p.x, p.y, c});
-    return static_cast<int>(vertices.size() - 1);
-}
-
-int DrawList::AddVertex(const DrawVertex& v) {
-    vertices.push_back(v);
-    return static_cast<int>(vertices.size() - 1);
-}
-
-void DrawList::AddTriangle(int a, int b, int c) {
-    if (commands.empty())
-        commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false, nullptr});
-    indices.push_back(a);
-    indices.push_back(b);
-    indices.push_back(c);
-    commands.back().indexCount += 3;
-}
-
 // Uses the corner normals the fill just computed into normals_.
 void DrawList::AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color) {
     const std::size_t n = points.size();
@@ -239,12 +224,9 @@ void DrawList::FillConvex(std::span<const Vec2> points, Color color) {
     AddFringe(points, inner, color);
 }
 
-void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
-    float orientation = 0;
-    if (!InnerRing(points, color, orientation)) return;
+void DrawList::EarClip(std::span<const Vec2> points, float orientation, std::vector<int>& out) {
     const std::size_t n = points.size();
-    std::vector<int>& inner = inner_;
-
+    out.clear();
     // Ear clipping on the true outline, walked counter-clockwise (positive area).
     std::vector<int> ring(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -264,7 +246,7 @@ void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
                     break;
                 }
             if (!empty) continue;
-            AddTriangle(inner[a], inner[b], inner[c]);
+            out.insert(out.end(), {a, b, c});
             ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
             clipped = true;
             break;
@@ -272,7 +254,42 @@ void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
         if (!clipped) break;  // a crossing outline: fill the rest as a fan rather than nothing
     }
     for (std::size_t i = 1; i + 1 < ring.size(); ++i)
-        AddTriangle(inner[ring[0]], inner[ring[i]], inner[ring[i + 1]]);
+        out.insert(out.end(), {ring[0], ring[i], ring[i + 1]});
+}
+
+void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
+    float orientation = 0;
+    if (!InnerRing(points, color, orientation)) return;
+    const std::size_t n = points.size();
+    std::vector<int>& inner = inner_;
+
+    // A still shape has the same outline in pixels frame after frame: its
+    // triangles are found once and kept while it is drawn.
+    std::uint64_t key = n;
+    for (Vec2 p : points) {
+        std::uint64_t bits;
+        static_assert(sizeof(Vec2) == sizeof bits, "a point hashes as one word");
+        std::memcpy(&bits, &p, sizeof bits);
+        bits *= 0x9E3779B97F4A7C15ull;
+        key = (key ^ (bits ^ (bits >> 32))) * 0xBF58476D1CE4E5B9ull;
+        key ^= key >> 29;
+    }
+    auto same = [&](const Ears& e) {
+        return e.points.size() == n && std::memcmp(e.points.data(), points.data(), n * sizeof(Vec2)) == 0;
+    };
+    Ears* ears = nullptr;
+    if (auto it = ears_.find(key); it != ears_.end() && same(it->second)) {
+        ears = &it->second;
+    } else if (auto old = oldEars_.find(key); old != oldEars_.end() && same(old->second)) {
+        ears = &(ears_[key] = std::move(old->second));
+        oldEars_.erase(old);
+    }
+    if (!ears) {
+        ears = &(ears_[key] = Ears{{points.begin(), points.end()}, {}});
+        EarClip(points, orientation, ears->triangles);
+    }
+    for (std::size_t t = 0; t + 2 < ears->triangles.size(); t += 3)
+        AddTriangle(inner[ears->triangles[t]], inner[ears->triangles[t + 1]], inner[ears->triangles[t + 2]]);
     AddFringe(points, inner, color);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -75,9 +76,22 @@ class DrawList {
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
 
   private:
-    int AddVertex(Vec2 p, Color c);
-    int AddVertex(const DrawVertex& v);
-    void AddTriangle(int a, int b, int c);
+    // Inline: a frame adds tens of thousands.
+    int AddVertex(Vec2 p, Color c) {
+        vertices.push_back({p.x, p.y, c});
+        return static_cast<int>(vertices.size() - 1);
+    }
+    int AddVertex(const DrawVertex& v) {
+        vertices.push_back(v);
+        return static_cast<int>(vertices.size() - 1);
+    }
+    void AddTriangle(int a, int b, int c) {
+        if (commands.empty())
+            commands.push_back({static_cast<int>(indices.size()), 0, MaskInteraction::None, false, nullptr});
+        const int triangle[3] = {a, b, c};
+        indices.insert(indices.end(), triangle, triangle + 3);
+        commands.back().indexCount += 3;
+    }
     void AddFringe(std::span<const Vec2> points, std::span<const int> inner, Color color);
     // The vertices half a fringe inside a polygon, into inner_; false for a
     // shape too small or too clear to draw.
@@ -93,6 +107,13 @@ class DrawList {
         std::vector<Color> col, core;
         std::vector<int> base;
     } s_;
+    // The triangles of a simple polygon, as corner indices.
+    static void EarClip(std::span<const Vec2> points, float orientation, std::vector<int>& out);
+    struct Ears {
+        std::vector<Vec2> points;  // the outline in pixels, to tell a hash's twins apart
+        std::vector<int> triangles;
+    };
+    std::unordered_map<std::uint64_t, Ears> ears_, oldEars_;  // this frame's and the last one's
     void AddCap(Vec2 center, Vec2 normal, Vec2 forward, float halfCore, float halfOuter, Color core,
                 Color edge, int segments);
 };

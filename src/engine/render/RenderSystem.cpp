@@ -25,8 +25,21 @@ bool Overlaps(const Bounds& b, Vec2 lo, Vec2 hi) {
 void RenderSystem::Render() {
     if (!backend_ && !drawEveryFrame && !drawNext_) return;
     drawNext_ = false;
+    Engine& engine = Engine::Current();
+    if (!engine.frameProfiling()) {
+        BuildFrame(frame_);
+        if (backend_) backend_->Present(frame_);
+        return;
+    }
+    FrameTimes& times = engine.frameTimes();
+    const double start = FrameProfile::ThreadSeconds();
     BuildFrame(frame_);
-    if (backend_) backend_->Present(frame_);
+    const double built = FrameProfile::ThreadSeconds();
+    times.drawList += built - start;
+    if (backend_) {
+        backend_->Present(frame_);
+        times.backend += FrameProfile::ThreadSeconds() - built;
+    }
 }
 
 void RenderSystem::BuildFrame(DrawList& out) {
