@@ -20,6 +20,7 @@
 
 #include "LevelSolveRun.h"
 
+#include "ToolArgs.h"
 #include "content/Game.h"
 #include "content/LevelCheck.h"
 #include "content/LevelCheckRunner.h"
@@ -30,6 +31,8 @@
 #include "knot_levels_sheet.h"
 
 namespace {
+
+using knot::tools::ParseCount;
 
 constexpr const char* kUsage =
     "usage: knot-levels check [--level TAG] [--json] [--jobs N] [--timeout S] [--jitter N] [--seed N]\n"
@@ -110,17 +113,6 @@ std::optional<double> ParseShare(std::string_view text) {
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
     if (end != s.c_str() + s.size() || !(v >= 0 && v <= 1)) return std::nullopt;
-    return v;
-}
-
-std::optional<int> ParseCount(std::string_view text, int max) {
-    if (text.empty() || text.size() > 6) return std::nullopt;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    if (v < 1 || v > max) return std::nullopt;
     return v;
 }
 

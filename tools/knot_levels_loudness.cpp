@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "content/Game.h"
 #include "content/LevelCheck.h"
 #include "content/Loudness.h"
@@ -35,6 +36,8 @@
 extern char** environ;
 
 namespace {
+
+using knot::tools::ParseCount;
 
 struct Args {
     std::string level;  // a tag, "menu", or empty for all
@@ -49,17 +52,6 @@ struct Args {
 constexpr double kPlayTarget = -18, kMenuTarget = -20, kBand = 3;
 constexpr double kMaxTruePeak = -1;
 constexpr double kBedUnderMin = 6, kBedUnderMax = 12;
-
-std::optional<int> Count(std::string_view text, int max) {
-    if (text.empty() || text.size() > 6) return std::nullopt;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    if (v < 1 || v > max) return std::nullopt;
-    return v;
-}
 
 std::optional<int> Parse(int argc, char** argv, Args& a) {
     for (int i = 2; i < argc; ++i) {
@@ -94,7 +86,7 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
         } else if (s == "--jobs" || s == "--timeout") {
             auto v = value();
             if (!v) return 2;
-            auto n = Count(*v, s == "--jobs" ? 256 : 86400);
+            auto n = ParseCount(*v, s == "--jobs" ? 256 : 86400);
             if (!n) {
                 std::fprintf(stderr, "knot-levels: %s takes a whole number from 1, not '%.*s'\n", argv[i - 1],
                              static_cast<int>(v->size()), v->data());

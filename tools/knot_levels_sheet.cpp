@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "content/LevelCatalogue.h"
 #include "content/LevelCheckRunner.h"
 #include "content/LevelSheet.h"
+#include "content/LevelSolve.h"
 #include "content/PixelCanvas.h"
 #include "content/level/BuildList.h"
 #include "engine/core/Log.h"
@@ -28,17 +30,6 @@ namespace knot::tools {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<int> Count(std::string_view text, int max) {
-    if (text.empty() || text.size() > 6) return std::nullopt;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    if (v < 1 || v > max) return std::nullopt;
-    return v;
-}
 
 struct SheetArgs {
     fs::path out;
@@ -185,7 +176,7 @@ int RunSheet(int argc, char** argv, const SceneRegistrar& registrar) {
                         return BadValue("--level", *v, "a level tag (12, M3)");
                     a.level = std::string(*v);
                 } else {
-                    auto n = Count(*v, s == "--jobs" ? 256 : 86400);
+                    auto n = ParseCount(*v, s == "--jobs" ? 256 : 86400);
                     if (!n) return BadValue(s, *v, "a whole number from 1");
                     (s == "--jobs" ? a.jobs : a.timeout) = *n;
                 }
@@ -375,7 +366,7 @@ int RunCatalogue(int argc, char** argv) {
     if (!a.plot.empty()) {
         std::vector<CurvePoint> points;
         for (const CatalogueRow& r : rows) {
-            CurvePoint p{r.level.tag, std::nullopt, std::nullopt, DifficultyBand(r.level.tag)};
+            CurvePoint p{r.level.tag, std::nullopt, std::nullopt, ShareBand(r.level.tag)};
             if (auto it = solved.find(r.level.scene); it != solved.end()) p.share = it->second.share;
             if (auto it = seconds.find(r.level.scene); it != seconds.end()) p.seconds = it->second;
             points.push_back(p);

@@ -217,20 +217,6 @@ std::vector<std::string> Mechanics(const LevelData& level) {
     return out;
 }
 
-std::optional<double> DifficultyBand(const std::string& tag) {
-    if (!tag.empty() && tag[0] >= 'A' && tag[0] <= 'Z') return 0.10;  // missions
-    int n = 0;
-    for (char c : tag) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + (c - '0');
-        if (n > 100000) return std::nullopt;
-    }
-    if (n <= 5) return std::nullopt;
-    if (n <= 20) return 0.25;
-    if (n <= 50) return 0.15;
-    return 0.10;
-}
-
 std::optional<SolveLine> ParseSolveLine(std::string_view line, std::string& error) {
     const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {

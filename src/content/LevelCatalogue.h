@@ -32,10 +32,6 @@ int CountKnobs(const level::LevelData& level);
 // delayed actions, slides, gravity, weather, the bottom hazard, its script.
 std::vector<std::string> Mechanics(const level::LevelData& level);
 
-// The share of choices that may win a level under the level brief's bands:
-// none for the teaching levels 1-5.
-std::optional<double> DifficultyBand(const std::string& tag);
-
 // One line of `knot-levels solve --json`, the fields the catalogue uses.
 struct SolveLine {
     std::string level;

@@ -1,11 +1,8 @@
 #include "content/LevelCheck.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "content/Autoplay.h"
 #include "content/Services.h"
@@ -15,6 +12,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "rope/RopeManager.h"
+#include "util/ScratchFolder.h"
 
 namespace knot {
 namespace {
@@ -25,31 +23,6 @@ constexpr std::size_t kErrorsKept = 5;
 constexpr int kStuckFrames = 60;
 // Frames a requested level scene may take to appear with its manager.
 constexpr int kLoadingFrames = 60;
-
-// A fresh data folder per play, so no save of one play reaches another.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::random_device rd;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            auto p = std::filesystem::temp_directory_path() /
-                     ("knot-levels-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-            std::error_code ec;
-            if (std::filesystem::create_directory(p, ec)) path_ = p;
-        }
-        if (path_.empty()) throw std::runtime_error("cannot make a temporary data folder");
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Keeps the first errors logged while alive.
 class ErrorTrap {
@@ -239,7 +212,7 @@ LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, co
     LevelPlay out;
     bool tipsDrawn = false, ropesFine = false;
     try {
-        ScratchFolder data;
+        ScratchFolder data("knot-levels");
         ErrorTrap trap(out.errors);
         Engine engine(
             EngineOptions{.dataDir = data.path(), .headless = true, .seed = limits.seed, .logToFile = false});

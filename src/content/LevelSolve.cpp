@@ -124,10 +124,13 @@ std::optional<std::vector<int>> ChoiceOf(const std::vector<std::string>& knobIds
 }
 
 std::optional<double> ShareBand(const std::string& tag) {
-    if (tag.empty()) return std::nullopt;
-    if (tag[0] == 'M') return 0.10;  // missions
-    if (tag[0] < '0' || tag[0] > '9') return std::nullopt;
-    const int n = std::atoi(tag.c_str());
+    if (!tag.empty() && tag[0] >= 'A' && tag[0] <= 'Z') return 0.10;  // missions
+    int n = 0;
+    for (char c : tag) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+        if (n > 100000) return std::nullopt;
+    }
     if (n <= 5) return std::nullopt;
     if (n <= 20) return 0.25;
     if (n <= 50) return 0.15;

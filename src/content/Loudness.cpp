@@ -3,14 +3,12 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "content/AudioOut.h"
@@ -19,6 +17,7 @@
 #include "engine/platform/Prefs.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "util/ScratchFolder.h"
 
 extern char** environ;
 
@@ -42,31 +41,6 @@ std::uint32_t U32(const unsigned char* p) {
 double Round1(double v) {
     return std::round(v * 10) / 10;
 }
-
-// A data folder of its own per play, removed afterwards.
-class Scratch {
-  public:
-    Scratch() {
-        std::random_device rd;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            auto p = std::filesystem::temp_directory_path() /
-                     ("knot-loudness-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-            std::error_code ec;
-            if (std::filesystem::create_directory(p, ec)) path_ = p;
-        }
-        if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 bool OurLevelLoaded(const std::string& scene) {
     LevelManager* lm = LevelManager::Instance.get();
@@ -364,7 +338,7 @@ LoudnessResult MeasureLevelLoudness(const SceneRegistrar& registrar, const std::
     LoudnessResult r;
     r.name = scene;
     try {
-        Scratch scratch;
+        ScratchFolder scratch("knot-loudness");
         const std::filesystem::path mixWav = scratch.path() / "mix.wav", bedWav = scratch.path() / "bed.wav";
         for (bool bed : {false, true}) {
             const std::filesystem::path data = scratch.path() / (bed ? "bed" : "mix");

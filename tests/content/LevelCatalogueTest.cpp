@@ -89,15 +89,6 @@ TEST(Catalogue, ReadsKnobsAndMechanicsFromTheFile) {
     EXPECT_EQ(Mechanics(cut), (std::vector<std::string>{"cutting", "other gravity"}));
 }
 
-TEST(Catalogue, BandsFollowTheLevelNumber) {
-    const std::pair<const char*, std::optional<double>> cases[] = {
-        {"1", std::nullopt}, {"5", std::nullopt}, {"6", 0.25},   {"20", 0.25}, {"21", 0.15},
-        {"50", 0.15},        {"51", 0.10},        {"103", 0.10}, {"M1", 0.10},
-    };
-    for (const auto& [tag, band] : cases)
-        EXPECT_EQ(DifficultyBand(tag), band) << tag;
-}
-
 TEST(Catalogue, ReadsSolveLinesAndNamesTheBadOnes) {
     const std::string good =
         R"({"level":"3-TwoRopes","tag":"3","knobs":6,"ropes":2,"choices":105,"tried":105,"won":12,"share":0.114,)"
