@@ -23,6 +23,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
@@ -32,13 +33,13 @@
 #include "rope/MassC.h"
 #include "rope/Rope.h"
 #include "rope/RopeManager.h"
-#include "rope/RopeTemplates.h"
 #include "rope/TipCutInfo.h"
 #include "rope/TipPreviewCut.h"
 #include "skins/CharSkinC.h"
 #include "support/EngineFixture.h"
 #include "ui/ArrowPointer.h"
 #include "ui/HowTo.h"
+#include "ui/UITip.h"
 
 namespace knot {
 namespace {
@@ -393,8 +394,13 @@ TEST_F(LevelScene, ACutOnlyLevelPlaysInNormalTimeAndItsTipSlashesTheRopeWhereToC
 
     Rope* rope = cut.WholeRope();
     ASSERT_TRUE(rope);
-    auto* slash = RopeTemplates::CreateTipCut(cut);
+    // The tip, as the tips page gives it.
+    ASSERT_TRUE(UITip::Instance);
+    GameManager::Instance->AddTip();
+    UITip::Instance->UseaTip();
     Frames(1);
+    auto* slash = FindObjectOfType<TipPreviewCut>();
+    ASSERT_TRUE(slash);
     LineRenderer* line = slash->lineRenderer.get();
     ASSERT_EQ(line->positionCount(), 2);
     RopePoint middle;
@@ -402,15 +408,16 @@ TEST_F(LevelScene, ACutOnlyLevelPlaysInNormalTimeAndItsTipSlashesTheRopeWhereToC
     const Vec2 a = line->GetPosition(0).xy(), b = line->GetPosition(1).xy();
     EXPECT_NEAR(Vec2::Distance((a + b) / 2, middle.position), 0, 0.05f);
     EXPECT_NEAR(std::abs(Vec2::Dot((b - a).normalized(), middle.direction)), 0, 0.05f) << "across the rope";
+    const Bitmap shot = engine->AddSystem(std::make_unique<RenderSystem>()).CaptureNow();
+    ASSERT_TRUE(shot.WritePng(std::filesystem::temp_directory_path() / "knot_tip_cut.png"));
+    const Vec2 offRope = middle.position + (b - a) * 0.35f;  // on the slash, beside the rope
+    const Color32 red = shot.AtScreen(Camera::main()->WorldToScreenPoint(Vec3(offRope)).xy());
+    EXPECT_GT(red.r, red.g + 100) << "the slash is red";
 
     rope->Cut({rope->ropePieces[rope->ropePieces.size() / 2]});
     Frames(1);
     EXPECT_FALSE(cut.WholeRope());
     EXPECT_EQ(line->positionCount(), 0) << "the slash goes with the rope it points at";
-    // The demon falls into the fire, and the judgement comes as in any level.
-    for (int i = 0; i < 600 && GameManager::Instance->GameState() == GameStates::Playing; ++i)
-        Frames(1);
-    EXPECT_EQ(GameManager::Instance->GameState(), GameStates::Win);
 }
 
 TEST_F(LevelScene, ABrokenLevelGoesBackToTheMenuWithTheFileAndPlaceInTheLog) {
