@@ -8,6 +8,7 @@
 #include "content/LevelCheck.h"
 #include "content/LevelCheckRunner.h"
 #include "content/level/LevelBuilder.h"
+#include "flow/LevelManager.h"
 
 #include <filesystem>
 
@@ -158,6 +159,17 @@ TEST(LevelCheck, ACutOnlyLevelIsWonByTheTipsSwipeAndLostIdle) {
     for (const LevelPlay& p : r.jitter)
         EXPECT_TRUE(p.passed) << testing::PrintToString(p.problems);
     ASSERT_EQ(r.jitter.size(), 3u);
+
+    // The same level where a swipe cuts nothing: the tip play says which cut failed.
+    const SceneRegistrar uncut = CodeGame({{"2-CutTheTie", [file](Scene& s) {
+                                                level::BuildLevelScene(s, file);
+                                                FindObjectOfType<LevelManager>()->CanCut = false;
+                                            }}});
+    const LevelPlay p = PlayLevel(uncut, "2-CutTheTie", AutoplayMode::Tips);
+    EXPECT_FALSE(p.passed);
+    EXPECT_TRUE(
+        Mentions(p.problems, "tip cut 1 (the rope 'nail' to 'demon.leftHand'): the swipe cut nothing"))
+        << testing::PrintToString(p.problems);
 }
 
 TEST(LevelCheck, ListsTheLevelScenesOfTheBuildInOrder) {
