@@ -17,6 +17,8 @@ namespace knot::tool {
 namespace {
 
 constexpr const char* kTips = "tips";
+// The one choice of a level with no rope to draw: drawing nothing.
+constexpr const char* kNoRope = "none";
 
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> out;
@@ -34,6 +36,11 @@ std::string Join(const std::vector<std::string>& parts, const char* sep) {
     for (const std::string& p : parts)
         out += (out.empty() ? "" : sep) + p;
     return out;
+}
+
+// How a choice is named to a child and in its answer.
+std::string TryName(const std::vector<std::string>& knobIds, const std::vector<int>& choice) {
+    return choice.empty() ? kNoRope : Join(ChoiceRopes(knobIds, choice), ",");
 }
 
 enum class Outcome { Pending, Won, Lost, NotDrawn, NotPlayed };
@@ -125,7 +132,8 @@ class Solver {
                 r.knobsOut.push_back(out.value("id", "") + ": " + out.value("why", ""));
             r.ropes = line->value("ropes", 0);
             const auto tips = line->value("tips", std::vector<std::string>{});
-            r.hasTip = !tips.empty();
+            const int tipCuts = line->value("tipCuts", 0);
+            r.hasTip = !tips.empty() || tipCuts > 0;
             for (const std::string& p : line->value("problems", std::vector<std::string>{}))
                 r.problems.push_back(p);
             for (const std::string& e : line->value("errors", std::vector<std::string>{}))
@@ -136,12 +144,16 @@ class Solver {
                 l.done = true;
                 return {};
             }
-            if (r.ropes < 1) r.problems.push_back("the level allows no rope");
-            r.choices = r.ropes < 1 ? 0 : CountChoices(r.knobs, r.ropes);
-            if (r.ropes >= 1)
+            // With no rope to draw the one choice is to draw nothing; swipes are not choices counted here.
+            r.choices = r.ropes < 1 ? 1 : CountChoices(r.knobs, r.ropes);
+            if (r.ropes < 1)
+                l.choices = {{}};
+            else
                 l.choices = PickChoices(r.knobs, r.ropes, static_cast<std::size_t>(o_.budget), o_.seed);
             l.outcomes.assign(l.choices.size(), Outcome::Pending);
-            if (r.hasTip)
+            r.tipCuts = tipCuts > 0;
+            // A tip that cuts is more than its ropes: its play is always apart.
+            if (r.hasTip && !r.tipCuts)
                 if (auto tipChoice = ChoiceOf(r.knobIds, tips))
                     r.tipTried = std::find(l.choices.begin(), l.choices.end(), *tipChoice) != l.choices.end();
         } catch (const nlohmann::json::exception& e) {
@@ -158,7 +170,7 @@ class Solver {
             std::vector<std::string> extra;
             if (b.tip) extra.insert(extra.end(), {"--try", kTips});
             for (std::size_t i = b.first; i < b.first + b.count; ++i)
-                extra.insert(extra.end(), {"--try", Join(ChoiceRopes(r.knobIds, l.choices[i]), ",")});
+                extra.insert(extra.end(), {"--try", TryName(r.knobIds, l.choices[i])});
             tasks.push_back({"batch " + std::to_string(batches_.size()), Command(l, extra)});
             batches_.push_back(b);
             ++l.pendingBatches;
@@ -184,7 +196,7 @@ class Solver {
                 l.result.tipWins = it->second->value("won", false);
         }
         for (std::size_t i = b.first; i < b.first + b.count; ++i) {
-            auto it = byRopes.find(Join(ChoiceRopes(l.result.knobIds, l.choices[i]), ","));
+            auto it = byRopes.find(TryName(l.result.knobIds, l.choices[i]));
             if (it == byRopes.end()) {
                 l.outcomes[i] = Outcome::NotPlayed;
                 ++missing;
@@ -249,10 +261,14 @@ void PrintTable(const std::vector<Level>& levels) {
         std::printf("%-*s  %5d  %5d  %8llu  %5d  %5d  %9d  %6s  %5s  %s%s\n", w, r.level.c_str(), r.knobs,
                     r.ropes, static_cast<unsigned long long>(r.choices), r.tried, r.won, r.notDrawn,
                     Percent(r.share()).c_str(), band.c_str(), tip, r.overBand() ? "  OVER BAND" : "");
-        if (r.hasTip && !r.tipTried && r.tried > 0)
+        if (r.tipCuts)
+            std::printf(
+                "    the tip cuts ready-made ropes; cuts are not counted among the choices, the tip was "
+                "played apart\n");
+        else if (r.hasTip && !r.tipTried && r.tried > 0)
             std::printf("    the tip's choice is not among those tried; it was played apart\n");
         for (const auto& winner : r.winners)
-            std::printf("    wins: %s\n", Join(winner, "  ").c_str());
+            std::printf("    wins: %s\n", winner.empty() ? "drawing no rope" : Join(winner, "  ").c_str());
         for (const std::string& out : r.knobsOut)
             std::printf("    no press starts at %s\n", out.c_str());
         for (const std::string& p : r.problems)
@@ -312,6 +328,7 @@ int RunSolveChild(const SceneRegistrar& registrar, const std::string& scene, boo
             j["out"].push_back({{"id", out.id}, {"why", out.why}});
         j["ropes"] = s.knobs.ropes;
         j["tips"] = s.knobs.tips;
+        j["tipCuts"] = s.knobs.tipCuts;
         j["problems"] = s.play.problems;
         j["errors"] = s.play.errors;
         std::cout << j.dump() << std::endl;
@@ -319,12 +336,17 @@ int RunSolveChild(const SceneRegistrar& registrar, const std::string& scene, boo
     }
     for (const std::string& t : tries) {
         PlayPlan plan;
-        if (t != kTips) {
+        if (t == kNoRope) {
+            plan.mode = AutoplayMode::Idle;
+        } else if (t != kTips) {
             plan.mode = AutoplayMode::Ropes;
             plan.ropes = Split(t, ',');
         }
         const LevelPlay p = PlayLevel(registrar, scene, plan);
-        nlohmann::ordered_json j = {{"try", t}, {"won", p.passed}, {"drawn", p.allDrawn}};
+        // An idle play passes when it is lost; here the question is whether it won.
+        const bool won = plan.mode == AutoplayMode::Idle ? p.verdict == GameStates::Win : p.passed;
+        const bool drawn = plan.mode == AutoplayMode::Idle ? p.verdict.has_value() : p.allDrawn;
+        nlohmann::ordered_json j = {{"try", t}, {"won", won}, {"drawn", drawn}};
         if (!p.problems.empty()) j["problems"] = p.problems;
         std::cout << j.dump() << std::endl;  // line by line: a crash later keeps these
     }

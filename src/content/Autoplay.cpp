@@ -7,6 +7,7 @@
 #include "content/level/LevelKnobs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/gui/EventSystem.h"
 #include "engine/gui/Graphic.h"
 #include "engine/gui/Selectable.h"
@@ -20,6 +21,7 @@
 #include "rope/Rope.h"
 #include "rope/RopeInput.h"
 #include "rope/RopeManager.h"
+#include "rope/TipCutInfo.h"
 #include "services/AppOpenAdManager.h"
 #include "services/MaxMeditation.h"
 
@@ -233,7 +235,8 @@ void Autoplay::Uninstall() {
 void Autoplay::Update() {
     LevelManager* current = LevelManager::Instance.get();
     if (!current || current == level.get()) return;
-    if (current->LevelState() != LevelStates::PlayingSuperSlowTime) return;
+    // A level with no rope to draw goes from its start straight to normal time.
+    if (current->LevelState() == LevelStates::StartingScene) return;
     Begin(*current);
 }
 
@@ -242,6 +245,7 @@ void Autoplay::Begin(LevelManager& lm) {
     if (input_.holding) Release(Input::mousePosition());
     level = &lm;
     ropesDrawn = 0;
+    cutsMade = 0;
     finished = false;
     problems.clear();
     strokes.clear();
@@ -252,7 +256,7 @@ void Autoplay::Begin(LevelManager& lm) {
     switch (mode) {
         case AutoplayMode::Idle:
             Log::Info("autoplay: no ropes in '", scene, "'; normal time from here");
-            lm.PlayingInNormalTime();
+            if (lm.LevelState() == LevelStates::PlayingSuperSlowTime) lm.PlayingInNormalTime();
             finished = true;
             return;
         case AutoplayMode::Survey:
@@ -267,8 +271,11 @@ void Autoplay::Begin(LevelManager& lm) {
         finished = true;
         return;
     }
-    Log::Info("autoplay: drawing ", plan.size(), mode == AutoplayMode::Tips ? " tip" : "", " ropes in '",
-              scene, "'", jitter ? " with jitter" : "");
+    Log::Info("autoplay: drawing ", plan.size(), mode == AutoplayMode::Tips ? " tip" : "", " ropes",
+              mode == AutoplayMode::Tips && !lm.TipCuts.empty()
+                  ? " and cutting " + std::to_string(lm.TipCuts.size()) + " ready-made ones"
+                  : std::string(),
+              " in '", scene, "'", jitter ? " with jitter" : "");
     StartSequence(drawRopes(&lm, std::move(plan)));
 }
 
@@ -276,7 +283,7 @@ std::vector<Autoplay::Planned> Autoplay::Plan(LevelManager& lm) {
     std::vector<Planned> plan;
     const level::LevelKnobs* ids = level::LevelKnobs::Of(lm);
     if (mode == AutoplayMode::Tips) {
-        if (lm.TipRopes.empty()) Problem("the level has no tip ropes");
+        if (lm.TipRopes.empty() && lm.TipCuts.empty()) Problem("the level has no tip ropes or cuts");
         for (std::size_t i = 0; i < lm.TipRopes.size(); ++i) {
             Connectable* a = lm.TipRopes[i].StartCon.get();
             Connectable* b = lm.TipRopes[i].EndCon.get();
@@ -480,7 +487,81 @@ Sequence Autoplay::drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan) {
         if (!Drawing(lm)) break;
     }
     if (input_.holding) Release(Input::mousePosition());
+    if (mode == AutoplayMode::Tips && lm && !lm->TipCuts.empty() && problems.empty()) {
+        Sequence cuts = cutRopes(lm);
+        co_await std::move(cuts);
+    }
     finished = true;
+}
+
+Sequence Autoplay::cutRopes(Ref<LevelManager> lm) {
+    // A swipe cuts only in normal time, which the last rope drawn brings back.
+    for (int waited = 0; waited < kKnobWaitFrames && lm && lm->LevelState() != LevelStates::PlayingNormalTime;
+         ++waited)
+        co_await NextFrame{};
+    if (!lm) co_return;
+    if (lm->LevelState() != LevelStates::PlayingNormalTime) {
+        Problem("the tip cuts: the level never returned to normal time");
+        co_return;
+    }
+    const double normalFrom = Time::time;
+    const std::vector<TipCutInfo> cuts = lm->TipCuts;
+    for (std::size_t i = 0; i < cuts.size() && lm; ++i) {
+        const TipCutInfo& cut = cuts[i];
+        const level::LevelKnobs* ids = level::LevelKnobs::Of(*lm);
+        const std::string what = "tip cut " + std::to_string(i + 1) + " (the rope " +
+                                 KnobLabel(ids, cut.StartCon.get()) + " to " +
+                                 KnobLabel(ids, cut.EndCon.get()) + ")";
+        double after = cut.after;
+        if (jitter) after = std::max(0.0, after + (Uniform() * 2 - 1) * cutTimeJitter);
+        while (lm && (Time::time - normalFrom < after || AdvertCovers()))
+            co_await NextFrame{};
+        if (!lm) break;
+        Rope* rope = cut.WholeRope();
+        RopePoint point;
+        if (!rope || !PointAlong(*rope, cut.at, point)) {
+            Problem(what + ": the rope is not there whole (not made yet, or cut already)");
+            continue;
+        }
+        float at = cut.at;
+        if (jitter)
+            at = std::clamp(at + static_cast<float>(Uniform() * 2 - 1) * cutAlongJitter / point.length, 0.0f,
+                            1.0f);
+        // Across the rope as it hangs at each frame of the swipe, from one side to the other.
+        auto across = [&](float share) -> std::optional<Vec2> {
+            if (Rope* r = cut.WholeRope()) PointAlong(*r, at, point);
+            const Vec2 normal{-point.direction.y, point.direction.x};
+            return ScreenPoint(point.position + normal * (swipeHalfLength * (1 - 2 * share)));
+        };
+        std::optional<Vec2> from = across(0), to = across(1);
+        if (!from || !to || !ScreenPoint(point.position)) {
+            Problem(what + ": the cut point is off the screen");
+            continue;
+        }
+        Press(*from);
+        co_await NextFrame{};
+        if (RopeInput::PointerOverUI()) {
+            Release(*from);
+            const std::string name = InterfaceName(*from);
+            Problem(what + ": the interface covers the cut point" +
+                    (name.empty() ? "" : " ('" + name + "')"));
+            continue;
+        }
+        Vec2 last = *from;
+        for (int k = 1; k <= dragFrames; ++k) {
+            if (std::optional<Vec2> p = across(static_cast<float>(k) / static_cast<float>(dragFrames)))
+                last = *p;
+            Move(last);
+            co_await NextFrame{};
+        }
+        Release(last);
+        co_await NextFrame{};
+        if (cut.WholeRope()) {
+            Problem(what + ": the swipe cut nothing");
+            continue;
+        }
+        ++cutsMade;
+    }
 }
 
 Sequence Autoplay::surveyKnobs(Ref<LevelManager> lm) {
@@ -507,6 +588,7 @@ Sequence Autoplay::surveyKnobs(Ref<LevelManager> lm) {
     if (RopeManager* rm = lm->CurrentRopeManager.get()) survey.ropes = rm->RopeCount;
     for (const TipRopeInfo& tip : lm->TipRopes)
         survey.tips.push_back(ids->IdOf(tip.StartCon.get()) + "-" + ids->IdOf(tip.EndCon.get()));
+    survey.tipCuts = static_cast<int>(lm->TipCuts.size());
     for (const auto& [id, ref] : ids->knobs) {
         const Connectable* knob = ref.get();
         std::string why;

@@ -27,12 +27,14 @@ struct KnobSurvey {
     std::vector<Out> out;           // knobs of the level a press cannot start from, and why
     int ropes = 0;                  // the allowance left when drawing began
     std::vector<std::string> tips;  // the tip ropes, "A-B" each
+    int tipCuts = 0;                // the tip's cuts of ready-made ropes
 };
 
 // Plays each level once its drawing phase begins: with `Tips` it draws the
 // level's tip ropes through the pointer, as a player would (press on the
 // start knob, drag over a few frames, release on the end knob), one rope
-// after another; with `Ropes` the ropes it is given, the same way; with
+// after another, and then, in normal time, swipes across the ready-made
+// ropes of the tip's cuts; with `Ropes` the ropes it is given, the same way; with
 // `Idle` it draws nothing and switches the level to normal time; with
 // `Survey` it only lists the knobs. It lives in the main scene and plays
 // every level loaded.
@@ -49,6 +51,12 @@ class Autoplay : public Component {
     int dragFrames = 6;            // frames between the press and the release
     int triesPerRope = 3;          // strokes per rope before it counts as failed (1 with jitter)
     int settleFrames = 30;         // frames of rest after a stroke that made no rope
+    float swipeHalfLength = 0.6f;  // a cut's swipe starts and ends this far beside the rope (world units)
+    // With jitter: how far along the rope a swipe may land from the tip's
+    // point (world units), and how much earlier or later it may come (game seconds).
+    float cutAlongJitter = 0.25f;
+    double cutTimeJitter = 0.2;
+    int cutsMade = 0;  // tip cuts that cut their rope in this play
 
     // The play of the current level, for tools and tests.
     Ref<LevelManager> level;            // the level being played; none before the first drawing phase
@@ -90,6 +98,7 @@ class Autoplay : public Component {
     void Begin(LevelManager& lm);
     std::vector<Planned> Plan(LevelManager& lm);
     Sequence drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan);
+    Sequence cutRopes(Ref<LevelManager> lm);
     Sequence surveyKnobs(Ref<LevelManager> lm);
     void Install();
     void Uninstall();

@@ -74,6 +74,7 @@ nlohmann::json BuildRunReport(const Engine& engine) {
         const Scene* played = ap->level ? ap->level->gameObject().scene() : nullptr;
         report["autoplay"] = {{"level", played ? played->name() : ""},
                               {"ropesDrawn", ap->ropesDrawn},
+                              {"cutsMade", ap->cutsMade},
                               {"finished", ap->finished},
                               {"problems", ap->problems}};
     }

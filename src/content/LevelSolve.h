@@ -45,6 +45,7 @@ struct SolveResult {
     bool tipWins = false;
     bool tipTried = false;  // the tip's choice was among those tried (it is played anyway)
     bool hasTip = false;
+    bool tipCuts = false;               // the tip cuts ready-made ropes: it is more than a choice of ropes
     std::vector<std::string> knobIds;   // the knobs a press can start from
     std::vector<std::string> knobsOut;  // "id: why" for the level's other knobs
     std::vector<std::string> problems;  // what kept the level from being measured in full

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "flow/GameManager.h"
 #include "flow/TimeManager.h"
+#include "rope/RopeManager.h"
 #include "services/AppOpenAdManager.h"
 #include "services/MaxMeditation.h"
 #include "services/MyFireBaseRemoteStuff.h"
@@ -113,6 +114,9 @@ void LevelManager::StartPlaying() {
         ShowBanner(false);
     else if (MyFireBaseRemoteStuff::ShowBannerInLevels)
         ShowBanner(true);
+    // With nothing to draw, no rope would ever spend the allowance and bring
+    // normal time back: the level would stand still, uncuttable and unjudged.
+    if (RopeManager* rm = CurrentRopeManager.get(); rm && rm->RopeCount <= 0) PlayingInNormalTime();
 }
 
 void LevelManager::PlayingInNormalTime() {

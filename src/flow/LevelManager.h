@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
 #include "flow/FlowTypes.h"
+#include "rope/TipCutInfo.h"
 #include "rope/TipRopeInfo.h"
 
 namespace knot {
@@ -44,6 +45,8 @@ class LevelManager : public Component {
     Ref<ObjectPool> ObjectPoolBlood;
     bool ThisLevelWasFinishedBeforeStart = false;
     std::vector<TipRopeInfo> TipRopes;
+    // Cuts of ready-made ropes the tip shows after its ropes, in the order a player would swipe them.
+    std::vector<TipCutInfo> TipCuts;
     bool ShowFailImage = false;
     Ref<GameObject> FailImage;
     float ExtraDelaysLikeDimedTutorials = 0;

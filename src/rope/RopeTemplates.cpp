@@ -15,6 +15,7 @@
 #include "rope/RopePiece.h"
 #include "rope/RopePreviewManager.h"
 #include "rope/RopeStrands.h"
+#include "rope/TipPreviewCut.h"
 #include "rope/TipPreviewLineRope.h"
 
 namespace knot::RopeTemplates {
@@ -203,6 +204,17 @@ TipPreviewLineRope* CreateTipLine(const TipRopeInfo& tip, Transform* parent) {
     tipLine->lineRenderer = line;
     tipLine->Init(tip);
     return tipLine;
+}
+
+TipPreviewCut* CreateTipCut(const TipCutInfo& cut, Transform* parent) {
+    Engine::ConstructionScope scope;
+    GameObject* go = GameObject::Create("TipCut", parent);
+    auto* tipCut = go->AddComponent<TipPreviewCut>();
+    LineRenderer* line = AddLine(*go, 0.09f, {0.86f, 0.12f, 0.12f, 1}, kPreviewOrder - 1);
+    line->smooth = false;
+    tipCut->lineRenderer = line;
+    tipCut->Init(cut);
+    return tipCut;
 }
 
 }  // namespace knot::RopeTemplates

@@ -13,8 +13,10 @@ class Rigidbody2D;
 class Rope;
 class RopePiece;
 class RopePreviewManager;
+class TipPreviewCut;
 class TipPreviewLineRope;
 class Transform;
+struct TipCutInfo;
 
 // The rope side's templates and looks. Content builds levels with these and
 // may change a template's values through the `configure` hooks.
@@ -45,6 +47,8 @@ Connectable* CreateNail(Vec2 worldPos, Transform* parent = nullptr);
 // mask and the cut gesture.
 RopePreviewManager* BuildRopeOverlay(Transform* parent = nullptr, int dashes = 14);
 TipPreviewLineRope* CreateTipLine(const TipRopeInfo& tip, Transform* parent = nullptr);
+// The red slash of a tip cut.
+TipPreviewCut* CreateTipCut(const TipCutInfo& cut, Transform* parent = nullptr);
 
 }  // namespace RopeTemplates
 

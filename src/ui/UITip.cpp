@@ -10,6 +10,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "rope/RopeManager.h"
+#include "rope/TipPreviewCut.h"
 #include "rope/TipPreviewLineRope.h"
 #include "services/AnalyticsEvents.h"
 #include "services/MaxMeditation.h"
@@ -25,7 +26,7 @@ void UITip::Awake() {
 }
 
 void UITip::Start() {
-    // A level's tip must list one rope per rope of its allowance, each with both knobs.
+    // A level's tip must list one rope per rope of its allowance, each with both knobs (and may cut).
     GameManager* gm = GameManager::Instance.get();
     LevelManager* level = LevelManager::Instance.get();
     if (!gm || !level) return;
@@ -100,6 +101,8 @@ void UITip::UseaTip() {
     lastLevelManagerUsed = level;
     for (const TipRopeInfo& tip : level->TipRopes)
         if (TipPreviewLineRope* line = TipPreviewLineRopePrefab.Instantiate()) line->Init(tip);
+    for (const TipCutInfo& cut : level->TipCuts)
+        if (TipPreviewCut* slash = TipPreviewCutPrefab.Instantiate()) slash->Init(cut);
 }
 
 void UITip::WatchAdForTip() {

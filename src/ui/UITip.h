@@ -10,6 +10,7 @@ class Button;
 class Image;
 class LevelManager;
 class Text;
+class TipPreviewCut;
 class TipPreviewLineRope;
 
 // The level's tips page: the player's tip count, a button that spends one
@@ -24,6 +25,7 @@ class UITip : public UIPage {
     Ref<Button> buttonUse;
     Ref<Image> buttonImage;
     Prefab<TipPreviewLineRope> TipPreviewLineRopePrefab;
+    Prefab<TipPreviewCut> TipPreviewCutPrefab;
     Color UsedButtonColor{0.55f, 0.55f, 0.6f, 1};
     Color originalButtonColor = Color::White();
     Ref<LevelManager> lastLevelManagerUsed;

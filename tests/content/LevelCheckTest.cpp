@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "BuildInfo.h"
 #include "content/CodeLevels.h"
 #include "content/LevelCheck.h"
 #include "content/LevelCheckRunner.h"
+#include "content/level/LevelBuilder.h"
+#include "flow/LevelManager.h"
+
+#include <filesystem>
 
 namespace knot::test {
 namespace {
@@ -140,6 +145,31 @@ TEST(LevelCheck, JitterPlaysMustAllWin) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->ToJson()["jitterWin"], false);
     EXPECT_EQ(back->jitter.size(), 2u);
+}
+
+TEST(LevelCheck, ACutOnlyLevelIsWonByTheTipsSwipeAndLostIdle) {
+    const auto file = std::filesystem::path(build::kSourceDir) / "tests/content/fixtures/2-CutTheTie.json";
+    const SceneRegistrar game =
+        CodeGame({{"2-CutTheTie", [file](Scene& s) { level::BuildLevelScene(s, file); }}});
+    const LevelCheckResult r = CheckLevel(game, "2-CutTheTie", {}, 3, 11);
+    EXPECT_TRUE(r.tips.passed) << testing::PrintToString(r.tips.problems);
+    EXPECT_EQ(r.tips.verdict, GameStates::Win);
+    EXPECT_TRUE(r.idle.passed) << testing::PrintToString(r.idle.problems);
+    EXPECT_EQ(r.idle.verdict, GameStates::Lose);
+    for (const LevelPlay& p : r.jitter)
+        EXPECT_TRUE(p.passed) << testing::PrintToString(p.problems);
+    ASSERT_EQ(r.jitter.size(), 3u);
+
+    // The same level where a swipe cuts nothing: the tip play says which cut failed.
+    const SceneRegistrar uncut = CodeGame({{"2-CutTheTie", [file](Scene& s) {
+                                                level::BuildLevelScene(s, file);
+                                                FindObjectOfType<LevelManager>()->CanCut = false;
+                                            }}});
+    const LevelPlay p = PlayLevel(uncut, "2-CutTheTie", AutoplayMode::Tips);
+    EXPECT_FALSE(p.passed);
+    EXPECT_TRUE(
+        Mentions(p.problems, "tip cut 1 (the rope 'nail' to 'demon.leftHand'): the swipe cut nothing"))
+        << testing::PrintToString(p.problems);
 }
 
 TEST(LevelCheck, ListsTheLevelScenesOfTheBuildInOrder) {

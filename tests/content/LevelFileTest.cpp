@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildInfo.h"
 #include "characters/CharacterC.h"
 #include "characters/Ragdoll.h"
 #include "content/MainScene.h"
@@ -14,12 +15,15 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/FileIO.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/TimeManager.h"
@@ -29,10 +33,13 @@
 #include "rope/MassC.h"
 #include "rope/Rope.h"
 #include "rope/RopeManager.h"
+#include "rope/TipCutInfo.h"
+#include "rope/TipPreviewCut.h"
 #include "skins/CharSkinC.h"
 #include "support/EngineFixture.h"
 #include "ui/ArrowPointer.h"
 #include "ui/HowTo.h"
+#include "ui/UITip.h"
 
 namespace knot {
 namespace {
@@ -48,6 +55,10 @@ const char* kLevel = R"({
     {"id": "boy", "type": "character", "look": "boy", "position": [0, 3]}
   ]
 })";
+
+// A ready-made rope "tie", for the tip cuts below.
+const std::string kPremade =
+    R"("RopeManager": {"RopeCount": 1, "premadeRopes": [{"id": "tie", "StartCon": "nail", "EndCon": "boy.leftHand"}]}, )";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     auto at = text.find(from);
@@ -129,6 +140,34 @@ TEST(LevelFile, ABrokenFileNamesTheFileThePathAndTheReason) {
                  "{\n  \"DelayedAction\": [{\"Action_\": [{\"do\": \"explode\", \"target\": \"nail\"}]}],\n  "
                  "\"Level"),
          "/DelayedAction/0/Action_/0/target", "is not a explosive"},
+        {Replace(kLevel, "\"LevelManager\": {",
+                 "\"LevelManager\": {\"CanCut\": true, \"TipCuts\": [{\"rope\": \"nail\"}], "),
+         "/LevelManager/TipCuts/0/rope",
+         "no ready-made rope with the id \"nail\" (\"nail\" is not a ready-made rope)"},
+        {Replace(kLevel, "\"LevelManager\": {",
+                 "\"LevelManager\": {\"CanCut\": true, \"TipCuts\": [{\"rope\": 0}], "),
+         "/LevelManager/TipCuts/0/rope", "no ready-made rope number 0 (the level has 0"},
+        {Replace(kLevel, "\"LevelManager\": {",
+                 "\"LevelManager\": {\"CanCut\": true, \"TipCuts\": [{\"rope\": 1.5}], "),
+         "/LevelManager/TipCuts/0/rope", "expected the id of a ready-made rope or its place"},
+        {Replace(kLevel, "\"LevelManager\": {",
+                 kPremade + "\"LevelManager\": {\"TipCuts\": [{\"rope\": \"tie\"}], "),
+         "/LevelManager/TipCuts/0", "needs LevelManager.CanCut true"},
+        {Replace(
+             kLevel, "\"LevelManager\": {",
+             kPremade +
+                 "\"LevelManager\": {\"CanCut\": true, \"TipCuts\": [{\"rope\": \"tie\"}, {\"rope\": 0}], "),
+         "/LevelManager/TipCuts/1/rope", "cut by tip cut 0 already"},
+        {Replace(
+             kLevel, "\"LevelManager\": {",
+             kPremade +
+                 "\"LevelManager\": {\"CanCut\": true, \"TipCuts\": [{\"rope\": \"tie\", \"at\": 1.2}], "),
+         "/LevelManager/TipCuts/0/at", "out of range [0, 1]"},
+        {Replace(Replace(kLevel, "\"TipRopes\": [{\"StartCon\": \"nail\", \"EndCon\": \"boy.rightHand\"}]",
+                         "\"CanCut\": true"),
+                 "\"LevelManager\"",
+                 Replace(kPremade, "\"RopeCount\": 1", "\"RopeCount\": 0") + "\"LevelManager\""),
+         "/LevelManager", "at least one cut in TipCuts"},
         // The throw of an explosion divides by its radius.
         {Replace(kLevel, nail,
                  nail + R"(, {"id": "x", "type": "explosive", "ropePiecesPushExtraRadius": 0})"),
@@ -329,6 +368,56 @@ TEST_F(LevelScene, TheScriptAndTheTutorialsGetTheirReferences) {
     auto* arrow = FindObjectOfType<ArrowPointer>(true);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->target.get(), &Object("crate")->transform());
+}
+
+TEST_F(LevelScene, ACutOnlyLevelPlaysInNormalTimeAndItsTipSlashesTheRopeWhereToCut) {
+    std::optional<std::string> text =
+        ReadTextFile(std::filesystem::path(build::kSourceDir) / "tests/content/fixtures/2-CutTheTie.json");
+    ASSERT_TRUE(text);
+    Boot(*text);
+    LevelManager* lm = LevelManager::Instance.get();
+    ASSERT_TRUE(lm);
+    ASSERT_EQ(lm->TipCuts.size(), 1u);
+    const TipCutInfo cut = lm->TipCuts[0];
+    EXPECT_EQ(cut.StartCon.get(), Knob("nail"));
+    EXPECT_EQ(cut.EndCon.get(), Object("demon")->GetComponent<CharacterC>()->leftHandCon.get());
+    EXPECT_FLOAT_EQ(cut.at, 0.5f);
+    EXPECT_FLOAT_EQ(cut.after, 0.3f);
+    if (lm->waitingForTap) lm->OnLevelStartStuff();
+
+    // Nothing to draw: the drawing phase gives way to normal time as it begins.
+    for (int i = 0; i < 600 && lm->LevelState() == LevelStates::StartingScene; ++i)
+        Frames(1);
+    EXPECT_EQ(lm->LevelState(), LevelStates::PlayingNormalTime);
+    Frames(40);
+    EXPECT_FLOAT_EQ(static_cast<float>(Time::timeScale), 1.0f);
+
+    Rope* rope = cut.WholeRope();
+    ASSERT_TRUE(rope);
+    // The tip, as the tips page gives it.
+    ASSERT_TRUE(UITip::Instance);
+    GameManager::Instance->AddTip();
+    UITip::Instance->UseaTip();
+    Frames(1);
+    auto* slash = FindObjectOfType<TipPreviewCut>();
+    ASSERT_TRUE(slash);
+    LineRenderer* line = slash->lineRenderer.get();
+    ASSERT_EQ(line->positionCount(), 2);
+    RopePoint middle;
+    ASSERT_TRUE(PointAlong(*rope, 0.5f, middle));
+    const Vec2 a = line->GetPosition(0).xy(), b = line->GetPosition(1).xy();
+    EXPECT_NEAR(Vec2::Distance((a + b) / 2, middle.position), 0, 0.05f);
+    EXPECT_NEAR(std::abs(Vec2::Dot((b - a).normalized(), middle.direction)), 0, 0.05f) << "across the rope";
+    const Bitmap shot = engine->AddSystem(std::make_unique<RenderSystem>()).CaptureNow();
+    ASSERT_TRUE(shot.WritePng(std::filesystem::temp_directory_path() / "knot_tip_cut.png"));
+    const Vec2 offRope = middle.position + (b - a) * 0.35f;  // on the slash, beside the rope
+    const Color32 red = shot.AtScreen(Camera::main()->WorldToScreenPoint(Vec3(offRope)).xy());
+    EXPECT_GT(red.r, red.g + 100) << "the slash is red";
+
+    rope->Cut({rope->ropePieces[rope->ropePieces.size() / 2]});
+    Frames(1);
+    EXPECT_FALSE(cut.WholeRope());
+    EXPECT_EQ(line->positionCount(), 0) << "the slash goes with the rope it points at";
 }
 
 TEST_F(LevelScene, ABrokenLevelGoesBackToTheMenuWithTheFileAndPlaceInTheLog) {

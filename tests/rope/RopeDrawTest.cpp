@@ -185,8 +185,9 @@ TEST_F(RopeDrawing, GesturesThatMakeNoRope) {
         SCOPED_TRACE(c.what);
         withWall = c.wall;
         Boot();
-        rm->RopeCount = c.allowance;
+        // Set once drawing has begun: a level that starts with nothing to draw goes to normal time.
         if (c.drawingPhase) StartDrawing();
+        rm->RopeCount = c.allowance;
         RopeInput::IsPointerOverUIObject = [&c] { return c.overInterface; };
         if (c.oneFrame) {
             input.PointerMove(ToScreen(c.press));

@@ -507,6 +507,12 @@ class Builder {
         lm->AutoTimeSlow = m.AutoTimeSlow;
         for (const TipRope& t : m.TipRopes)
             lm->TipRopes.push_back({Find(knobs_, t.StartCon, "knob"), Find(knobs_, t.EndCon, "knob")});
+        // A cut names its rope by the rope's knobs: the rope itself is made only after the level starts.
+        for (const TipCut& c : m.TipCuts) {
+            const PremadeRope& rope = d_.ropeManager.premadeRopes.at(c.rope);
+            lm->TipCuts.push_back(
+                {Find(knobs_, rope.StartCon, "knob"), Find(knobs_, rope.EndCon, "knob"), c.at, c.after});
+        }
         lm->ShowFailImage = m.ShowFailImage;
         lm->FailImage = MakeFailStamp(cam);
         lm->ExtraDelaysLikeDimedTutorials = m.ExtraDelaysLikeDimedTutorials;

@@ -159,6 +159,14 @@ struct TipRope {
 struct PremadeRope {
     std::string StartCon, EndCon;
     int ExtraRopePieces = 0;
+    std::string id;  // optional: how a tip cut names it
+};
+
+// A swipe of the tip across a ready-made rope.
+struct TipCut {
+    std::size_t rope = 0;  // index into RopeManager.premadeRopes
+    float at = 0.5f;       // share of the rope's length from its StartCon
+    float after = 0;       // game seconds of normal time before the swipe
 };
 
 struct CameraDef {
@@ -178,6 +186,7 @@ struct LevelManagerDef {
     float winLoseCheckDelay = 5.5f;
     bool AutoTimeSlow = true;
     std::vector<TipRope> TipRopes;
+    std::vector<TipCut> TipCuts;
     bool ShowFailImage = false;
     float ExtraDelaysLikeDimedTutorials = 0;
     Vec2 gravity{0, -9.81f};

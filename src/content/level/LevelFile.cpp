@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -256,7 +257,7 @@ void ForEach(const Reader& r, Obj& o, const char* key, std::size_t max,
 // A reference to check once every id is known.
 struct PendingRef {
     std::string id, path;
-    enum class Kind { Knob, Body, Character, Explosive, Tutorial, Limb, Entity } kind;
+    enum class Kind { Knob, Body, Character, Explosive, Tutorial, Limb, Entity, Rope } kind;
 };
 
 class LevelReader {
@@ -327,6 +328,28 @@ class LevelReader {
             m.TipRopes.push_back(tip);
         });
         tipsPath_ = o.PathOf("TipRopes");
+        ForEach(r_, o, "TipCuts", 50, [&](const json& t, const std::string& p) {
+            Obj to(r_, t, p);
+            TipCut cut;
+            const json* rope = to.Get("rope");
+            if (!rope) r_.Fail(p, "the key \"rope\" is missing");
+            const std::string ropePath = to.PathOf("rope");
+            if (rope->is_string() && !rope->get<std::string>().empty()) {
+                Refer(rope->get<std::string>(), ropePath, PendingRef::Kind::Rope);
+            } else if (rope->is_number_integer() && rope->get<long long>() >= 0) {
+                cut.rope = static_cast<std::size_t>(std::min<long long>(rope->get<long long>(), 1000000));
+            } else {
+                r_.Fail(ropePath,
+                        "expected the id of a ready-made rope or its place in "
+                        "RopeManager.premadeRopes (0 the first), found " +
+                            (rope->is_string() || rope->is_number() ? rope->dump() : TypeName(*rope)));
+            }
+            cut.at = to.Float("at", cut.at, 0, 1);
+            cut.after = to.Float("after", cut.after, 0, 600);
+            to.Done();
+            tipCuts_.push_back({rope->is_string() ? rope->get<std::string>() : "", ropePath, p});
+            m.TipCuts.push_back(cut);
+        });
         m.ShowFailImage = o.Bool("ShowFailImage", m.ShowFailImage);
         m.ExtraDelaysLikeDimedTutorials =
             o.Float("ExtraDelaysLikeDimedTutorials", m.ExtraDelaysLikeDimedTutorials, 0, 600);
@@ -365,6 +388,11 @@ class LevelReader {
             Obj to(r_, t, p);
             PremadeRope rope{to.RequiredString("StartCon"), to.RequiredString("EndCon"),
                              to.Int("ExtraRopePieces", 0, 0, 100)};
+            if (to.Has("id")) {
+                rope.id = to.RequiredString("id");
+                Declare(rope.id, PendingRef::Kind::Rope, to.PathOf("id"));
+                ropeIndex_[rope.id] = m.premadeRopes.size();
+            }
             Refer(rope.StartCon, to.PathOf("StartCon"), PendingRef::Kind::Knob);
             Refer(rope.EndCon, to.PathOf("EndCon"), PendingRef::Kind::Knob);
             if (rope.StartCon == rope.EndCon) r_.Fail(p, "a premade rope needs two different knobs");
@@ -842,7 +870,7 @@ class LevelReader {
 
     void Resolve() {
         static const char* kNames[] = {"knob",     "body",           "character", "explosive",
-                                       "tutorial", "character part", "entity"};
+                                       "tutorial", "character part", "entity",    "ready-made rope"};
         for (const PendingRef& ref : pending_) {
             if (known_.count({ref.kind, ref.id})) continue;
             std::string what = kNames[static_cast<int>(ref.kind)];
@@ -853,17 +881,41 @@ class LevelReader {
                 hint = " (a character's hand knobs are \"<id>.leftHand\" and \"<id>.rightHand\")";
             else if (ref.kind == PendingRef::Kind::Limb)
                 hint = " (write \"<character id>.<limb>\", e.g. \"girl.Pelvis\")";
+            else if (ref.kind == PendingRef::Kind::Rope)
+                hint =
+                    " (give the rope an \"id\" in RopeManager.premadeRopes, or name it by its place there)";
             r_.Fail(ref.path, "no " + what + " with the id \"" + ref.id + "\"" + hint);
         }
     }
 
-    void CheckTips(const LevelData& d) {
-        const LevelManagerDef& m = d.levelManager;
+    void CheckTips(LevelData& d) {
+        LevelManagerDef& m = d.levelManager;
         if (m.HasTip && m.TipRopes.size() != static_cast<std::size_t>(ropeCount_))
             r_.Fail(tipsPath_.empty() ? "/LevelManager" : tipsPath_,
                     "a level with a tip shows one tip rope per rope of its allowance: " +
                         std::to_string(m.TipRopes.size()) + " tip ropes for RopeManager.RopeCount " +
                         std::to_string(ropeCount_));
+        const std::size_t premade = d.ropeManager.premadeRopes.size();
+        std::map<std::size_t, std::size_t> cutBy;  // rope -> the tip cut that cuts it
+        for (std::size_t i = 0; i < m.TipCuts.size(); ++i) {
+            TipCut& cut = m.TipCuts[i];
+            const PendingCut& where = tipCuts_[i];
+            if (!where.id.empty()) cut.rope = ropeIndex_.at(where.id);
+            if (cut.rope >= premade)
+                r_.Fail(where.ropePath, "no ready-made rope number " + std::to_string(cut.rope) +
+                                            " (the level has " + std::to_string(premade) +
+                                            " in RopeManager.premadeRopes, from 0)");
+            // Once cut, the rope no longer joins its knobs: a second swipe has nothing to aim at.
+            if (auto [it, fresh] = cutBy.emplace(cut.rope, i); !fresh)
+                r_.Fail(where.ropePath,
+                        "the ready-made rope is cut by tip cut " + std::to_string(it->second) + " already");
+            if (!m.CanCut)
+                r_.Fail(where.path,
+                        "a tip cut needs LevelManager.CanCut true: without it a swipe cuts nothing");
+        }
+        if (m.HasTip && ropeCount_ == 0 && m.TipCuts.empty())
+            r_.Fail("/LevelManager",
+                    "a level with a tip and no rope to draw shows at least one cut in TipCuts");
     }
 
     static constexpr const char* kLimbs[] = {"Pelvis",       "Chest",         "Head",          "UpperArmLeft",
@@ -876,6 +928,12 @@ class LevelReader {
     std::vector<PendingRef> pending_;
     int ropeCount_ = 1;
     std::string tipsPath_;
+    // Where each tip cut names its rope; `id` is empty when it names it by its place.
+    struct PendingCut {
+        std::string id, ropePath, path;
+    };
+    std::vector<PendingCut> tipCuts_;
+    std::map<std::string, std::size_t> ropeIndex_;  // ready-made rope id -> its place
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "rope/RopeTemplates.h"
+#include "rope/TipPreviewCut.h"
 #include "rope/TipPreviewLineRope.h"
 #include "ui/ButtonPulse.h"
 #include "ui/TextBoxLerpValue.h"
@@ -212,6 +213,7 @@ UITip* BuildTipsPage() {
     page->onPhysicalBackButtonPressed.AddListener(close);
     page->TipPreviewLineRopePrefab =
         Prefab<TipPreviewLineRope>([] { return RopeTemplates::CreateTipLine({}); });
+    page->TipPreviewCutPrefab = Prefab<TipPreviewCut>([] { return RopeTemplates::CreateTipCut({}); });
     page->UsedButtonColor = Palette::Locked;
 
     Transform& root = page->transform();
