@@ -13,7 +13,7 @@
 #include "content/LevelSolve.h"
 #include "flow/GameManager.h"
 
-namespace knot::tool {
+namespace knot::tools {
 namespace {
 
 constexpr const char* kTips = "tips";
@@ -353,4 +353,4 @@ int RunSolveChild(const SceneRegistrar& registrar, const std::string& scene, boo
     return 0;
 }
 
-}  // namespace knot::tool
+}  // namespace knot::tools

@@ -7,7 +7,7 @@
 
 #include "content/LevelCheck.h"
 
-namespace knot::tool {
+namespace knot::tools {
 
 struct SolveOptions {
     int budget = 500;        // choices played per level at most
@@ -32,4 +32,4 @@ int RunSolve(const std::filesystem::path& self, const std::vector<std::string>& 
 int RunSolveChild(const SceneRegistrar& registrar, const std::string& scene, bool survey,
                   const std::vector<std::string>& tries);
 
-}  // namespace knot::tool
+}  // namespace knot::tools

@@ -20,7 +20,7 @@
 
 #include "LevelSolveRun.h"
 
-#include "ToolArgs.h"
+#include "ToolCommon.h"
 #include "content/Game.h"
 #include "content/LevelCheck.h"
 #include "content/LevelCheckRunner.h"
@@ -102,7 +102,7 @@ struct Args {
     bool verbose = false;
     int jitter = 0;
     std::uint64_t seed = 1;
-    knot::tool::SolveOptions solve;
+    knot::tools::SolveOptions solve;
     bool survey = false;             // solve's child: list the knobs
     std::vector<std::string> tries;  // solve's child: play these choices
 };
@@ -290,13 +290,9 @@ int main(int argc, char** argv) {
         knot::RegisterGameScenes(engine, options);
     };
 
-    std::vector<std::string> scenes;
-    try {
-        scenes = knot::LevelSceneNames(registrar);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "knot-levels: cannot read the build list: %s\n", e.what());
-        return 1;
-    }
+    const auto read = knot::tools::ReadLevelScenes(registrar);
+    if (!read) return 1;
+    const std::vector<std::string>& scenes = *read;
     if (args.command == "list") {
         for (const std::string& s : scenes)
             std::printf("%s\n", s.c_str());
@@ -330,26 +326,25 @@ int main(int argc, char** argv) {
     if (args.jobs == 0) args.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     if (args.command == "solve" && (args.survey || !args.tries.empty()))
-        return knot::tool::RunSolveChild(registrar, toPlay.front(), args.survey, args.tries);
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return knot::tools::RunSolveChild(registrar, toPlay.front(), args.survey, args.tries);
     const bool inProcess = args.command == "check" && toPlay.size() == 1 && args.jobs == 1;
-    if (ec && !inProcess) {
-        std::fprintf(stderr, "knot-levels: cannot find this program to run the plays: %s\n",
-                     ec.message().c_str());
-        return 1;
+    std::filesystem::path self;
+    if (!inProcess) {
+        auto found = knot::tools::SelfPath("plays");
+        if (!found) return 1;
+        self = *found;
     }
     if (args.command == "solve") {
         for (const auto& [scene, r] : results)
             std::fprintf(stderr, "knot-levels: %s: %s\n", scene.c_str(), r.tips.problems.front().c_str());
-        knot::tool::SolveOptions options = args.solve;
+        knot::tools::SolveOptions options = args.solve;
         options.seed = args.seed;
         options.jobs = args.jobs;
         options.timeout = args.timeout;
         options.json = args.json;
         options.verbose = args.verbose;
         options.progress = progress;
-        const int code = knot::tool::RunSolve(self, toPlay, options);
+        const int code = knot::tools::RunSolve(self, toPlay, options);
         return results.empty() ? code : 1;
     }
     if (inProcess) {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "ToolArgs.h"
+#include "ToolCommon.h"
 #include "content/Game.h"
 #include "content/LevelCheck.h"
 #include "content/Loudness.h"
@@ -290,26 +290,18 @@ int RunLoudness(int argc, char** argv, const SceneRegistrar& registrar) {
                      kFfmpegPath);
         return 1;
     }
-    std::vector<std::string> scenes;
-    try {
-        scenes = LevelSceneNames(registrar);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "knot-levels: cannot read the build list: %s\n", e.what());
-        return 1;
-    }
+    const auto read = tools::ReadLevelScenes(registrar);
+    if (!read) return 1;
+    const std::vector<std::string>& scenes = *read;
     if (scenes.empty()) {
         std::fprintf(stderr, "knot-levels: the build list has no levels\n");
         return 1;
     }
     std::vector<std::string> names;
     if (args.level.empty() || args.level == kMenuName) names.push_back(kMenuName);
-    std::map<std::string, bool> tags;
-    for (const std::string& s : scenes) {
-        const std::string tag = GameManager::TagOf(s);
-        // The game loads the first scene of a tag only.
-        if (!tags.emplace(tag, true).second) continue;
-        if (args.level.empty() || tag == args.level) names.push_back(s);
-    }
+    if (args.level != kMenuName)
+        for (const std::string& s : tools::FirstSceneOfEachTag(scenes, args.level))
+            names.push_back(s);
     if (names.empty()) {
         std::fprintf(stderr, "knot-levels: the build has no level with the tag %s\n", args.level.c_str());
         return 2;
@@ -320,14 +312,9 @@ int RunLoudness(int argc, char** argv, const SceneRegistrar& registrar) {
     if (names.size() == 1 && args.jobs == 1) {
         results[names.front()] = MeasureLevelLoudness(registrar, names.front(), args.keep);
     } else {
-        std::error_code ec;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (ec) {
-            std::fprintf(stderr, "knot-levels: cannot find this program to run the plays: %s\n",
-                         ec.message().c_str());
-            return 1;
-        }
-        results = RunChildren(self, names, args);
+        const auto self = tools::SelfPath("plays");
+        if (!self) return 1;
+        results = RunChildren(*self, names, args);
     }
     std::vector<LoudnessResult> rows;
     bool good = true;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ToolCommon.h"
 #include "content/FrameReport.h"
 #include "content/Game.h"
 #include "content/LevelCheck.h"
@@ -193,22 +194,9 @@ int RunProfileCommand(int argc, char** argv) {
     const SceneRegistrar registrar = [](Engine& engine, const GameOptions& options) {
         RegisterGameScenes(engine, options);
     };
-    std::vector<std::string> scenes;
-    try {
-        scenes = LevelSceneNames(registrar);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "knot-levels: cannot read the build list: %s\n", e.what());
-        return 1;
-    }
-    std::vector<std::string> toPlay;
-    for (const std::string& s : scenes) {
-        const std::string tag = GameManager::TagOf(s);
-        if (!level.empty() && tag != level) continue;
-        // The game loads the first scene of a tag.
-        if (std::none_of(toPlay.begin(), toPlay.end(),
-                         [&](const std::string& p) { return GameManager::TagOf(p) == tag; }))
-            toPlay.push_back(s);
-    }
+    const auto scenes = tools::ReadLevelScenes(registrar);
+    if (!scenes) return 1;
+    const std::vector<std::string> toPlay = tools::FirstSceneOfEachTag(*scenes, level);
     if (toPlay.empty()) {
         std::fprintf(stderr, "knot-levels: the build has no level%s%s\n",
                      level.empty() ? "s" : " with the tag ", level.c_str());
@@ -219,13 +207,9 @@ int RunProfileCommand(int argc, char** argv) {
     if (!level.empty()) {
         rows.push_back(ProfileOne(registrar, toPlay.front()));
     } else {
-        std::error_code ec;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (ec) {
-            std::fprintf(stderr, "knot-levels: cannot find this program to run the levels: %s\n",
-                         ec.message().c_str());
-            return 1;
-        }
+        const auto found = tools::SelfPath("levels");
+        if (!found) return 1;
+        const std::filesystem::path& self = *found;
         // One at a time: levels played side by side would slow each other.
         for (const std::string& scene : toPlay) {
             std::optional<std::string> out =

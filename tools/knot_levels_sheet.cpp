@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "ToolArgs.h"
+#include "ToolCommon.h"
 #include "content/LevelCatalogue.h"
 #include "content/LevelCheckRunner.h"
 #include "content/LevelSheet.h"
@@ -200,13 +200,9 @@ int RunSheet(int argc, char** argv, const SceneRegistrar& registrar) {
         return 1;
     }
 
-    std::vector<std::string> scenes;
-    try {
-        scenes = LevelSceneNames(registrar);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "knot-levels: cannot read the build list: %s\n", e.what());
-        return 1;
-    }
+    const auto read = ReadLevelScenes(registrar);
+    if (!read) return 1;
+    const std::vector<std::string>& scenes = *read;
     // The game loads the first scene of a tag; a later one is never seen.
     std::set<std::string> tags;
     std::vector<std::string> toPlay;
@@ -234,12 +230,9 @@ int RunSheet(int argc, char** argv, const SceneRegistrar& registrar) {
     if (toPlay.size() == 1 && a.jobs == 1) {
         plays[toPlay.front()] = SheetPlay(registrar, toPlay.front(), a.out);
     } else {
-        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-        if (ec) {
-            std::fprintf(stderr, "knot-levels: cannot find this program to run the plays: %s\n",
-                         ec.message().c_str());
-            return 1;
-        }
+        const auto found = SelfPath("plays");
+        if (!found) return 1;
+        const fs::path& self = *found;
         auto command = [&](const std::string& scene) {
             std::vector<std::string> words = {
                 self.string(), "sheet",  "--level", GameManager::TagOf(scene), "--out", a.out.string(),
