@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "content/PixelCanvas.h"
 #include "content/ui/UiStyle.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,39 +21,6 @@ namespace {
 // The layout, in canvas units: a tile nearly filling the square, the logo across it.
 constexpr float kCanvas = 1000;
 constexpr float kTile = 960;
-
-// Small icons are drawn larger and averaged down: the one-pixel edge fringe
-// alone would blur a 16-pixel logo.
-Bitmap Downsample(const Bitmap& big, int factor) {
-    const int w = big.width() / factor, h = big.height() / factor;
-    Bitmap out(w, h);
-    const std::uint8_t* src = big.data();
-    std::uint8_t* dst = out.data();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            // Colour weighted by alpha, so the transparent corners do not darken the edge.
-            double r = 0, g = 0, b = 0, a = 0;
-            for (int dy = 0; dy < factor; ++dy)
-                for (int dx = 0; dx < factor; ++dx) {
-                    const std::uint8_t* p =
-                        src +
-                        (static_cast<std::size_t>(y * factor + dy) * big.width() + (x * factor + dx)) * 4;
-                    const double pa = p[3];
-                    r += p[0] * pa;
-                    g += p[1] * pa;
-                    b += p[2] * pa;
-                    a += pa;
-                }
-            std::uint8_t* q = dst + (static_cast<std::size_t>(y) * w + x) * 4;
-            if (a > 0) {
-                q[0] = static_cast<std::uint8_t>(r / a + 0.5);
-                q[1] = static_cast<std::uint8_t>(g / a + 0.5);
-                q[2] = static_cast<std::uint8_t>(b / a + 0.5);
-            }
-            q[3] = static_cast<std::uint8_t>(a / (factor * factor) + 0.5);
-        }
-    return out;
-}
 
 }  // namespace
 
@@ -95,7 +63,9 @@ Bitmap DrawGameIcon(int size) {
     }
     engine.RunFrame(1.0 / 60.0);
     Bitmap shot = render.Capture();
-    return factor == 1 ? shot : Downsample(shot, factor);
+    // Small icons are drawn larger and averaged down: the one-pixel edge fringe
+    // alone would blur a 16-pixel logo.
+    return factor == 1 ? shot : Shrink(shot, shot.width() / factor, shot.height() / factor);
 }
 
 }  // namespace knot

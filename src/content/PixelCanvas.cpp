@@ -143,16 +143,25 @@ Bitmap Shrink(const Bitmap& image, int width, int height) {
             const int x0 = static_cast<int>(x * sx);
             const int x1 =
                 std::max(x0 + 1, std::min(image.width(), static_cast<int>(std::ceil((x + 1) * sx))));
-            unsigned sum[4] = {0, 0, 0, 0};
+            // Colour weighted by alpha, so transparent pixels do not darken an edge.
+            double r = 0, g = 0, b = 0, alpha = 0;
             for (int v = y0; v < y1; ++v)
                 for (int u = x0; u < x1; ++u) {
                     const std::uint8_t* p = src + (static_cast<std::size_t>(v) * image.width() + u) * 4;
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += p[k];
+                    const double pa = p[3];
+                    r += p[0] * pa;
+                    g += p[1] * pa;
+                    b += p[2] * pa;
+                    alpha += pa;
                 }
-            const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-            for (int k = 0; k < 4; ++k)
-                *dst++ = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
+            const int n = (y1 - y0) * (x1 - x0);
+            if (alpha > 0) {
+                dst[0] = static_cast<std::uint8_t>(r / alpha + 0.5);
+                dst[1] = static_cast<std::uint8_t>(g / alpha + 0.5);
+                dst[2] = static_cast<std::uint8_t>(b / alpha + 0.5);
+            }
+            dst[3] = static_cast<std::uint8_t>(alpha / n + 0.5);
+            dst += 4;
         }
     }
     return out;
