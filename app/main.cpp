@@ -209,7 +209,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "knot-today: --shot-at counts frames from 1\n");
         return 2;
     }
-    if (o.engine.dataDir.empty()) o.engine.dataDir = knot::Application::DefaultDataDir();
+    // The editor plays in a scratch folder unless told otherwise: a designer's
+    // test plays must not touch the player's progress.
+    if (o.engine.dataDir.empty() && !o.edit) o.engine.dataDir = knot::Application::DefaultDataDir();
     return std::nullopt;
 }
 

@@ -41,6 +41,7 @@
 #include "engine/render/SdlRenderBackend.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "util/ScratchFolder.h"
 
 namespace knot::editor {
 namespace {
@@ -158,7 +159,7 @@ class Editor : public ScreenOverlay {
     // While editing: past the tap-to-start, the level's camera moved so the
     // level sits in the part of the window the panel leaves free.
     void FrameTheLevel();
-    void Rebuild() { dirty_ = true; }
+    void Rebuild();
     void Changed() {
         problem_ = doc_.Problem(file_.string());
         Rebuild();
@@ -224,6 +225,9 @@ class Editor : public ScreenOverlay {
     std::unique_ptr<CheckRun> check_;
     Camera* framed_ = nullptr;
     Vec3 framedBase_;
+    bool logKnobs_ = false;
+    Vec2 view_;            // the framed camera's centre, world units
+    float viewPpu_ = 50;   // and its pixels per world unit
 };
 
 void Editor::FrameTheLevel() {
@@ -235,9 +239,12 @@ void Editor::FrameTheLevel() {
     if (cam != framed_) {
         framed_ = cam;
         framedBase_ = cam->transform().position();
+        logKnobs_ = true;
     }
-    const float shift = kPanelWidth / 2 / std::max(1.0f, cam->pixelsPerUnit());
+    viewPpu_ = std::max(1.0f, cam->pixelsPerUnit());
+    const float shift = kPanelWidth / 2 / viewPpu_;
     cam->transform().SetPosition({framedBase_.x + shift, framedBase_.y, framedBase_.z});
+    view_ = {framedBase_.x + shift, framedBase_.y};
 }
 
 void Editor::BuildScene(Scene&) {
@@ -246,23 +253,21 @@ void Editor::BuildScene(Scene&) {
         level::BuildLevel(data);
     } catch (const std::exception& e) {
         // The panel shows the loader's word; the scene stays empty but drawn.
-        problem_ = e.what();
+        if (!problem_) problem_ = e.what();
         GameObject::Create("Main Camera")->AddComponent<Camera>()->SetAsMain();
     }
 }
 
+// From the view of the level's camera as last framed: while the level is
+// being built again there is no camera to ask, and a drag must not jump.
 Vec2 Editor::ToPixel(Vec2 world) const {
-    Camera* cam = Camera::main();
-    if (!cam) return world;
-    Vec3 s = cam->WorldToScreenPoint({world.x, world.y, 0});
-    return {s.x, static_cast<float>(Screen::height) - s.y};
+    return {static_cast<float>(Screen::width) / 2 + (world.x - view_.x) * viewPpu_,
+            static_cast<float>(Screen::height) / 2 - (world.y - view_.y) * viewPpu_};
 }
 
 Vec2 Editor::ToWorld(Vec2 pixel) const {
-    Camera* cam = Camera::main();
-    if (!cam) return pixel;
-    Vec3 w = cam->ScreenToWorldPoint({pixel.x, static_cast<float>(Screen::height) - pixel.y, 0});
-    return {w.x, w.y};
+    return {view_.x + (pixel.x - static_cast<float>(Screen::width) / 2) / viewPpu_,
+            view_.y - (pixel.y - static_cast<float>(Screen::height) / 2) / viewPpu_};
 }
 
 std::vector<Pick> Editor::Picks() const {
@@ -511,13 +516,10 @@ void Editor::Drag(float x, float y, bool shift) {
         PickPoint(p, &px, &py);
         double deg = std::atan2(world.y - py, world.x - px) * 180 / 3.14159265358979;
         if (!shift) deg = std::round(deg / 5) * 5;  // Shift turns freely
-        if (doc_.RotateEntity(p.entity, deg)) Rebuild();
+        doc_.RotateEntity(p.entity, deg);  // the level is built again on release
         return;
     }
     double nx = world.x + grabOffset_.x, ny = world.y + grabOffset_.y;
-    if (!shift) nx = SnapToGrid(nx), ny = SnapToGrid(ny);  // Shift moves freely
-    nx = std::round(nx * 1000) / 1000, ny = std::round(ny * 1000) / 1000;
-    bool moved = false;
     if (p.knob >= 0) {
         // A body's knob sits in the body's own frame.
         double bx, by;
@@ -527,16 +529,18 @@ void Editor::Drag(float x, float y, bool shift) {
         double ly = (nx - bx) * std::sin(r) + (ny - by) * std::cos(r);
         LayoutJson knobs = *doc_.Entity(p.entity)->Find("knobs");
         LayoutJson& k = knobs.items()[static_cast<std::size_t>(p.knob)];
-        k.Set("at", LayoutJson::Array({LayoutJson::Number(std::round(lx * 1000) / 1000),
-                                       LayoutJson::Number(std::round(ly * 1000) / 1000)}));
-        moved = doc_.SetEntityKey(p.entity, "knobs", knobs);
-    } else if (doc_.EntityType(p.entity) == "hinge") {
-        moved = doc_.SetEntityKey(p.entity, "anchor",
-                                  LayoutJson::Array({LayoutJson::Number(nx), LayoutJson::Number(ny)}));
-    } else {
-        moved = doc_.MoveEntity(p.entity, nx, ny);
+        // On the body's own grid: a knob stays where the body's edges are.
+        if (!shift) lx = SnapToGrid(lx), ly = SnapToGrid(ly);
+        k.Set("at", LayoutJson::Array({LayoutJson::Number(lx), LayoutJson::Number(ly)}));
+        doc_.SetEntityKey(p.entity, "knobs", knobs);
+        return;
     }
-    if (moved) Rebuild();
+    if (!shift) nx = SnapToGrid(nx), ny = SnapToGrid(ny);  // Shift moves freely
+    if (doc_.EntityType(p.entity) == "hinge") {
+        doc_.SetEntityKey(p.entity, "anchor", LayoutJson::Array({LayoutJson::Number(nx), LayoutJson::Number(ny)}));
+    } else {
+        doc_.MoveEntity(p.entity, nx, ny);
+    }
 }
 
 void Editor::Release() {
@@ -545,6 +549,11 @@ void Editor::Release() {
         dragging_ = rotating_ = false;
         Changed();
     }
+}
+
+void Editor::Rebuild() {
+    // The new level's camera is framed when it comes (FrameTheLevel).
+    dirty_ = true;
 }
 
 void Editor::HandleKey(const SDL_KeyboardEvent& k) {
@@ -984,7 +993,9 @@ void Editor::DrawOverlay(DrawList& list) {
 
 int Editor::Run() {
     EngineOptions eo;
-    eo.dataDir = options_.dataDir;
+    std::unique_ptr<ScratchFolder> scratch;
+    if (options_.dataDir.empty()) scratch = std::make_unique<ScratchFolder>("knot-edit-data");
+    eo.dataDir = scratch ? scratch->path() : options_.dataDir;
     eo.headless = false;
     Engine engine(eo);
     engine_ = &engine;
@@ -1000,6 +1011,7 @@ int Editor::Run() {
     WindowOptions wo;
     wo.width = options_.size ? options_.size->first : 1280;
     wo.height = options_.size ? options_.size->second : 860;
+    wo.title = "Knot Today level editor";
     if (!window.Open(wo)) return 1;
     window_ = &window;
     SdlRenderBackend backend(window.sdlRenderer());
@@ -1042,6 +1054,22 @@ int Editor::Run() {
         }
         engine.RunFrame(dt);
         render.DrawNextFrame();
+        if (logKnobs_ && mode_ == Mode::Edit) {
+            // Where each knob is in the window: what a script driving the mouse needs.
+            logKnobs_ = false;
+            std::string line;
+            for (const Pick& p : Picks()) {
+                double x, y;
+                std::string type = doc_.EntityType(p.entity), id = doc_.EntityId(p.entity);
+                if ((p.knob < 0 && type != "nail") || !PickPoint(p, &x, &y)) continue;
+                if (p.knob >= 0)
+                    if (const LayoutJson* k = doc_.Entity(p.entity)->Find("knobs")->items()[static_cast<std::size_t>(p.knob)].Find("id"))
+                        id = k->AsString();
+                Vec2 px = ToPixel({static_cast<float>(x), static_cast<float>(y)});
+                line += " " + id + "@" + std::to_string(std::lround(px.x)) + "," + std::to_string(std::lround(px.y));
+            }
+            Log::Info("editor: knobs at window pixels:", line);
+        }
         ++frames;
         if (mode_ == Mode::Edit) std::this_thread::sleep_for(std::chrono::milliseconds(12));
     }

@@ -9,7 +9,7 @@ namespace knot::editor {
 struct EditorOptions {
     // A level tag of the build ("2", "M1"), a path to a level file, or "new".
     std::string target;
-    std::filesystem::path dataDir;  // the game's data folder while playing from the editor
+    std::filesystem::path dataDir;  // the data folder of plays from the editor; empty: a scratch one
     std::optional<std::pair<int, int>> size;
     std::filesystem::path screenshot;  // written from the last frame when the editor closes
     std::optional<long long> frames;   // close after this many frames (scripted sessions)
