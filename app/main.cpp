@@ -14,6 +14,7 @@
 #include "content/Game.h"
 #include "content/GameIcon.h"
 #include "content/Services.h"
+#include "editor/Editor.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -57,6 +58,8 @@ constexpr const char* kUsage =
     "                  without saving it\n"
     "  --shop          open the skin shop once started\n"
     "  --audio-out F   record everything the game plays into the WAV file F\n"
+    "  --edit TARGET   open the level editor on TARGET: a level tag (2, M1), a level file's path,\n"
+    "                  or 'new'; in a window (--size WxH, --screenshot F at close, --frames N)\n"
     "  --size WxH      drawable size in pixels (headless), or the window's size\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n";
@@ -71,6 +74,7 @@ struct Options {
     bool report = false;
     knot::GameOptions game;
     std::filesystem::path audioOut;
+    std::optional<std::string> edit;  // --edit TARGET
 };
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -149,6 +153,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                              static_cast<int>(v->size()), v->data());
                 return 2;
             }
+        } else if (a == "--edit") {
+            auto v = value("--edit");
+            if (!v) return 2;
+            o.edit = std::string(*v);
         } else if (a == "--level") {
             auto v = value("--level");
             if (!v) return 2;
@@ -205,7 +213,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "knot-today: --shot-at counts frames from 1\n");
         return 2;
     }
-    if (o.engine.dataDir.empty()) o.engine.dataDir = knot::Application::DefaultDataDir();
+    // The editor plays in a scratch folder unless told otherwise: a designer's
+    // test plays must not touch the player's progress.
+    if (o.engine.dataDir.empty() && !o.edit) o.engine.dataDir = knot::Application::DefaultDataDir();
     return std::nullopt;
 }
 
@@ -351,6 +361,22 @@ int main(int argc, char** argv) {
     if (auto code = Parse(argc, argv, options)) return *code;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (options.edit) {
+        if (options.engine.headless) {
+            std::fprintf(stderr, "knot-today: the editor needs a window; --edit does not run --headless\n");
+            return 2;
+        }
+        try {
+            return knot::editor::RunEditor({.target = *options.edit,
+                                            .dataDir = options.engine.dataDir,
+                                            .size = options.size,
+                                            .screenshot = options.screenshot,
+                                            .frames = options.frames});
+        } catch (const std::exception& e) {
+            knot::Log::Error("fatal: ", e.what());
+            return 1;
+        }
+    }
 
     int code = 0;
     try {

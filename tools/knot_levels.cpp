@@ -27,6 +27,7 @@
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
 #include "knot_levels_loudness.h"
+#include "knot_levels_format.h"
 #include "knot_levels_profile.h"
 #include "knot_levels_sheet.h"
 
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "       knot-levels catalogue [--solve FILE] [--check FILE] [--plot FILE.png]\n"
     "       knot-levels loudness [--level TAG|menu] [--json] [--jobs N]   (see loudness --help)\n"
     "       knot-levels profile [--level TAG] [--json]   (see knot-levels profile --help)\n"
+    "       knot-levels format [--check] [FILE...]   (see knot-levels format --help)\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -283,6 +285,7 @@ int main(int argc, char** argv) {
             knot::RegisterGameScenes(engine, options);
         });
     if (argc >= 2 && std::string_view(argv[1]) == "profile") return knot::RunProfileCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "format") return knot::tools::RunFormat(argc, argv);
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);
