@@ -5,6 +5,7 @@
 //   knot-levels sheet --out DIR, knot-levels catalogue   (knot_levels_sheet.cpp)
 //   knot-levels loudness [--level TAG] [--json]   (knot_levels_loudness.cpp)
 //   knot-levels profile [--level TAG] [--json]   (knot_levels_profile.cpp)
+//   knot-levels replay DIR [--json]   (knot_levels_replay.cpp)
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "flow/GameManager.h"
 #include "knot_levels_loudness.h"
 #include "knot_levels_profile.h"
+#include "knot_levels_replay.h"
 #include "knot_levels_sheet.h"
 
 namespace {
@@ -44,6 +46,7 @@ constexpr const char* kUsage =
     "       knot-levels catalogue [--solve FILE] [--check FILE] [--plot FILE.png]\n"
     "       knot-levels loudness [--level TAG|menu] [--json] [--jobs N]   (see loudness --help)\n"
     "       knot-levels profile [--level TAG] [--json]   (see knot-levels profile --help)\n"
+    "       knot-levels replay DIR [--json]   (see knot-levels replay --help)\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -283,6 +286,7 @@ int main(int argc, char** argv) {
             knot::RegisterGameScenes(engine, options);
         });
     if (argc >= 2 && std::string_view(argv[1]) == "profile") return knot::RunProfileCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "replay") return knot::RunReplayCommand(argc, argv);
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);
