@@ -176,7 +176,7 @@ std::optional<InputEvent> EventFrom(const json& j) {
     return e;
 }
 
-json VerdictJson(const ReplayVerdict& v) {
+nlohmann::ordered_json VerdictJson(const ReplayVerdict& v) {
     return {{"verdict", v.verdict}, {"level", v.level}, {"frame", v.frame}};
 }
 
@@ -327,7 +327,7 @@ void ReplayRecorder::Background(double seconds) {
 
 void ReplayRecorder::Close(const Engine& engine) {
     if (!out_.is_open()) return;
-    Line(json{{"end", engine.frames()}, {"bodies", BodiesDigest()}}.dump());
+    Line(nlohmann::ordered_json{{"end", engine.frames()}, {"bodies", BodiesDigest()}}.dump());
     out_.close();
     if (Input::tap() == this) Input::SetTap(nullptr);
 }
@@ -480,7 +480,8 @@ ReplayOutcome PlayReplay(const Replay& replay, const GameRegistrar& registrar,
         if (!WriteReplayData(replay, data.path(), out.error)) return out;
         Engine engine(EngineOptions{
             .dataDir = data.path(), .headless = true, .seed = replay.header.seed, .logToFile = false});
-        StartGame(engine, registrar, ReplayGameOptions(replay));
+        // Nobody looks at the frames: drawing them would only take time.
+        StartGame(engine, registrar, ReplayGameOptions(replay)).drawEveryFrame = false;
         ReplayPlayer player(replay);
         while (player.Step(engine)) {
         }
