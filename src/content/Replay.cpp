@@ -396,7 +396,9 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
                 r.header.level = j.value("level", "");
                 r.header.tap = j.value("tap", false);
                 r.header.window = j.value("window", false);
-                for (const auto& [name, text] : j.value("data", json::object()).items()) {
+                const json data = j.value("data", json::object());
+                if (!data.is_object()) return fail("\"data\" is not an object");
+                for (const auto& [name, text] : data.items()) {
                     auto bytes = text.is_string() ? FromBase64(text.get<std::string>()) : std::nullopt;
                     if (!bytes) return fail("the data file '" + name + "' is not base64");
                     r.header.data[name] = std::move(*bytes);
