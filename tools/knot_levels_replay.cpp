@@ -101,6 +101,7 @@ int RunReplayCommand(int argc, char** argv) {
         const std::string bodies = !replay || replay->bodies.empty() ? "not recorded"
                                    : replay->bodies == played.bodies ? "same"
                                                                      : "differ";
+        std::fflush(stdout);  // each warning after the line of the replay before it
         for (const std::string& w : played.warnings)
             std::fprintf(stderr, "knot-levels: warning: %s\n", w.c_str());
         if (json) {
