@@ -464,10 +464,14 @@ int main(int argc, char** argv) {
             header.window = !options.engine.headless;
             header.data = data;
             std::string error;
-            if (recorder.Open(recordTo, header, error))
+            if (recorder.Open(recordTo, header, error)) {
                 step.recorder = &recorder;
-            else
-                knot::Log::Error("no recording: ", error);
+            } else if (!options.record.empty()) {
+                std::fprintf(stderr, "knot-today: --record: %s\n", error.c_str());
+                return 1;
+            } else {
+                knot::Log::Error("the last play is not recorded: ", error);
+            }
         }
         Shooter shooter(options, render);
         code = options.engine.headless ? RunHeadless(engine, options, render, shooter, step)
