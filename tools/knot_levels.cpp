@@ -65,11 +65,15 @@ constexpr const char* kUsage =
     "       It lists the knobs a press can start from once drawing begins (after\n"
     "       any introduction); a choice is a set of RopeCount distinct pairs of\n"
     "       them (k knobs, r ropes: C(k(k-1)/2, r) choices), drawn with the pointer\n"
-    "       in list order. Every choice is played when there are at most --budget\n"
+    "       in list order. In a level with CanCut each ready-made rope is also left\n"
+    "       whole or swiped at its middle at one of 17 moments (0-4 s of normal\n"
+    "       time, every 0.25 s), so each multiplies the choices by 18 (docs/levels.md).\n"
+    "       Every choice is played when there are at most --budget\n"
     "       (default 500), else a sample of that many drawn with --seed (default 1);\n"
     "       the tip ropes are played as hinted as well. Each play runs in a fresh\n"
     "       engine and data folder. Prints a table, or with --json one line per level:\n"
-    "         {\"level\":\"3-Name\",\"tag\":\"3\",\"knobs\":4,\"ropes\":2,\"choices\":15,\"tried\":15,\n"
+    "         {\"level\":\"3-Name\",\"tag\":\"3\",\"knobs\":4,\"ropes\":2,\"choices\":15,\"cutRopes\":[],\n"
+    "          \"cutChoices\":0,\"cutTried\":0,\"cutWon\":0,\"tried\":15,\n"
     "          \"won\":1,\"share\":0.067,\"winners\":[[\"a-b\",\"c-d\"]],\"tipWins\":true,\n"
     "          \"band\":null,\"overBand\":false}\n"
     "       Exit status 1 when a level could not be measured, or is over a limit:\n"
@@ -93,8 +97,8 @@ constexpr const char* kUsage =
     "  --verbose       let the game's log through to stderr\n"
     "  -h, --help      print this help\n"
     "Progress goes to stderr while it is a terminal. solve runs itself as\n"
-    "'solve --level TAG --survey' (lists the knobs) and '--try A-B,C-D' (plays one\n"
-    "choice; 'tips' for the tip ropes), one JSON line each.\n";
+    "'solve --level TAG --survey' (lists the knobs) and '--try A-B,C-D/cuts:tie@0.5'\n"
+    "(plays one choice, 'none' for no rope; 'tips' for the tip ropes), one JSON line each.\n";
 
 struct Args {
     std::string command;
