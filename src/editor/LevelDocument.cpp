@@ -68,7 +68,37 @@ LevelDocument LevelDocument::Blank() {
     return doc;
 }
 
+namespace {
+
+// A container fits on one line when its text, indented and keyed as it
+// stands, stays within this many columns.
+constexpr std::size_t kLineWidth = 100;
+
+// Below the top: what fits goes on one line, and anything nested two levels
+// into a section always does (a tip rope, a delayed action's action).
+void FoldToFit(LayoutJson& v, std::size_t indent, std::size_t keyWidth, int depth) {
+    if (!v.isObject() && !v.isArray()) return;
+    if (depth >= 3 || indent + keyWidth + v.Text().size() + 1 <= kLineWidth) {
+        v.setOneLine(true);
+        return;
+    }
+    if (v.oneLine()) return;  // written on one line by hand: kept
+    if (v.isObject()) {
+        for (auto& [key, child] : v.members())
+            FoldToFit(child, indent + 2, key.size() + 4, depth + 1);
+    } else {
+        for (LayoutJson& child : v.items())
+            FoldToFit(child, indent + 2, 0, depth + 1);
+    }
+}
+
+}  // namespace
+
 void LevelDocument::UseHouseLayout() {
+    for (auto& [key, section] : root_.members()) {
+        if (key == "entities") continue;
+        FoldToFit(section, 2, key.size() + 4, 1);
+    }
     if (LayoutJson* list = Entities()) {
         list->setOneLine(list->items().empty());
         for (LayoutJson& e : list->items())

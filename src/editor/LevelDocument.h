@@ -22,8 +22,10 @@ class LevelDocument {
     static LevelDocument Blank();
 
     std::string Text() const { return WriteLayoutJson(root_); }
-    // Puts each entity on one line, as the committed files keep them (not
-    // an undo step: it changes no value).
+    // The committed files' layout: each entity on one line, and below the
+    // top every object or array that fits in 100 columns (and all that is
+    // nested two levels into a section) on one line. Not an undo step: it
+    // changes no value.
     void UseHouseLayout();
     const LayoutJson& root() const { return root_; }
 

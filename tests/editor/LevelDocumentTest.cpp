@@ -145,3 +145,28 @@ TEST(LevelDocument, ABlankLevelLoadsAndStringsKeepTheirEscapes) {
     EXPECT_EQ(knot::editor::FormatNumber(2.50), "2.5");
     EXPECT_EQ(knot::editor::SnapToGrid(1.2649), 1.3);
 }
+
+// A file written by a tool, one value a line, comes out in the house layout;
+// and the house layout is a fixed point.
+TEST(LevelDocument, TheHouseLayoutFoldsWhatFitsAndKeepsTheRest) {
+    const char* expanded =
+        "{\n  \"title\": \"t\",\n  \"RopeManager\": {\n    \"RopeCount\": 1\n  },\n"
+        "  \"LevelManager\": {\n    \"TipRopes\": [\n      {\n        \"StartCon\": \"nail\",\n"
+        "        \"EndCon\": \"girl.rightHand\"\n      }\n    ],\n"
+        "    \"winLoseCheckDelay\": 7,\n    \"NormalTimeDurationAtLevelStart\": 1,\n"
+        "    \"LerpDurationToSuperSlowAtLevelStart\": 1\n  },\n  \"entities\": [\n    {\n"
+        "      \"id\": \"nail\",\n      \"type\": \"nail\",\n      \"position\": [\n        0,\n"
+        "        4\n      ]\n    }\n  ]\n}\n";
+    const char* house =
+        "{\n  \"title\": \"t\",\n  \"RopeManager\": {\"RopeCount\": 1},\n  \"LevelManager\": {\n"
+        "    \"TipRopes\": [{\"StartCon\": \"nail\", \"EndCon\": \"girl.rightHand\"}],\n"
+        "    \"winLoseCheckDelay\": 7,\n    \"NormalTimeDurationAtLevelStart\": 1,\n"
+        "    \"LerpDurationToSuperSlowAtLevelStart\": 1\n  },\n  \"entities\": [\n"
+        "    {\"id\": \"nail\", \"type\": \"nail\", \"position\": [0, 4]}\n  ]\n}\n";
+    LevelDocument d = Doc(expanded);
+    d.UseHouseLayout();
+    EXPECT_EQ(d.Text(), house);
+    LevelDocument again = Doc(house);
+    again.UseHouseLayout();
+    EXPECT_EQ(again.Text(), house);
+}
