@@ -8,7 +8,9 @@ set -eu
 if [ "${1:-}" = "--inside" ]; then
     shift
     GAME=$1 WORK=$2
-    "$GAME" --edit 2 --size 1280x860 --data-dir "$WORK/data" --screenshot "$WORK/last.png" \
+    # In a window the X and GL drivers keep allocations to the end, which a
+    # sanitizer build would call leaks of ours; the headless suite checks ours.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$GAME" --edit 2 --size 1280x860 --data-dir "$WORK/data" --screenshot "$WORK/last.png" \
         >"$WORK/game.out" 2>&1 &
     pid=$!
     wid=$(timeout 30 xdotool search --sync --name "level editor" | head -n 1)
