@@ -49,7 +49,10 @@ constexpr const char* kUsage =
     "                  the pointer; 'idle' draws none and lets the level play out;\n"
     "                  'ropes:A-B,C-D' draws these ropes, one after another, the same way\n"
     "                  (knob ids of the level file: nail1-boy.rightHand; split at the '-'\n"
-    "                  that names two knobs). --report lists what could not be drawn\n"
+    "                  that names two knobs). --report lists what could not be drawn.\n"
+    "                  'idle' and 'ropes:...' may end in '/cuts:tie@1.5,0@2': swipes across\n"
+    "                  ready-made ropes (id or place) this many game seconds after normal\n"
+    "                  time returns, at their middle ('tie@1.5@0.3': 0.3 along it)\n"
     "  --skin NAME     wear the skin NAME (Default, WhiteCharacter, BlackCharacter, Deadpool) for this run,\n"
     "                  without saving it\n"
     "  --shop          open the skin shop once started\n"
@@ -132,6 +135,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             }
             o.game.autoplay = choice->mode;
             o.game.autoplayRopes = std::move(choice->ropes);
+            o.game.autoplayCuts = std::move(choice->cuts);
         } else if (a == "--shop") {
             o.game.shop = true;
         } else if (a == "--skin") {

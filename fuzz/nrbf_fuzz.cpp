@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "flow/NrbfReader.h"
-#include "flow/NrbfWriter.h"
-#include "flow/SaveCodec.h"
+#include "save/NrbfReader.h"
+#include "save/NrbfWriter.h"
+#include "save/SaveCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);

@@ -38,9 +38,23 @@ std::string Join(const std::vector<std::string>& parts, const char* sep) {
     return out;
 }
 
-// How a choice is named to a child and in its answer.
-std::string TryName(const std::vector<std::string>& knobIds, const std::vector<int>& choice) {
-    return choice.empty() ? kNoRope : Join(ChoiceRopes(knobIds, choice), ",");
+constexpr const char* kCuts = "/cuts:";
+
+// How a choice is named to a child and in its answer: its ropes (or "none"),
+// then its cuts as `--autoplay` takes them.
+std::string TryName(const SolveResult& r, const Choice& choice) {
+    std::string name = choice.pairs.empty() ? kNoRope : Join(ChoiceRopes(r.knobIds, choice.pairs), ",");
+    const std::vector<std::string> cuts = ChoiceCuts(r.cutRopes, choice);
+    if (!cuts.empty()) name += kCuts + Join(cuts, ",");
+    return name;
+}
+
+// The choice as the table and the JSON line list it.
+std::vector<std::string> ChoiceWords(const SolveResult& r, const Choice& choice) {
+    std::vector<std::string> words = ChoiceRopes(r.knobIds, choice.pairs);
+    for (const std::string& cut : ChoiceCuts(r.cutRopes, choice))
+        words.push_back("cut " + cut);
+    return words;
 }
 
 enum class Outcome { Pending, Won, Lost, NotDrawn, NotPlayed };
@@ -48,7 +62,7 @@ enum class Outcome { Pending, Won, Lost, NotDrawn, NotPlayed };
 struct Level {
     std::string scene;
     SolveResult result;
-    std::vector<std::vector<int>> choices;
+    std::vector<Choice> choices;
     std::vector<Outcome> outcomes;
     int pendingBatches = 0;
     bool done = false;
@@ -130,6 +144,7 @@ class Solver {
             r.knobIds = line->value("knobs", std::vector<std::string>{});
             for (const auto& out : line->value("out", nlohmann::json::array()))
                 r.knobsOut.push_back(out.value("id", "") + ": " + out.value("why", ""));
+            r.cutRopes = line->value("cutRopes", std::vector<std::string>{});
             r.ropes = line->value("ropes", 0);
             const auto tips = line->value("tips", std::vector<std::string>{});
             const int tipCuts = line->value("tipCuts", 0);
@@ -144,18 +159,21 @@ class Solver {
                 l.done = true;
                 return {};
             }
-            // With no rope to draw the one choice is to draw nothing; swipes are not choices counted here.
-            r.choices = r.ropes < 1 ? 1 : CountChoices(r.knobs, r.ropes);
-            if (r.ropes < 1)
-                l.choices = {{}};
-            else
-                l.choices = PickChoices(r.knobs, r.ropes, static_cast<std::size_t>(o_.budget), o_.seed);
+            // With no rope to draw the one choice of ropes is to draw nothing; each
+            // ready-made rope a swipe may cut multiplies them by its moments.
+            const int cutRopes = static_cast<int>(r.cutRopes.size());
+            const int ropes = std::max(0, r.ropes);
+            r.choices = CountChoices(r.knobs, ropes, cutRopes);
+            if (r.ropes > 0 && CountChoices(r.knobs, r.ropes) == 0) r.choices = 0;
+            r.cutChoices = r.choices == 0 ? 0 : r.choices - r.choices / CountCutChoices(cutRopes);
+            l.choices = PickChoices(r.knobs, ropes, cutRopes, static_cast<std::size_t>(o_.budget), o_.seed);
             l.outcomes.assign(l.choices.size(), Outcome::Pending);
             r.tipCuts = tipCuts > 0;
             // A tip that cuts is more than its ropes: its play is always apart.
             if (r.hasTip && !r.tipCuts)
                 if (auto tipChoice = ChoiceOf(r.knobIds, tips))
-                    r.tipTried = std::find(l.choices.begin(), l.choices.end(), *tipChoice) != l.choices.end();
+                    r.tipTried = std::any_of(l.choices.begin(), l.choices.end(),
+                                             [&](const Choice& c) { return c.pairs == *tipChoice; });
         } catch (const nlohmann::json::exception& e) {
             r.problems.push_back(std::string("the list of knobs was not understood: ") + e.what());
             l.done = true;
@@ -170,7 +188,7 @@ class Solver {
             std::vector<std::string> extra;
             if (b.tip) extra.insert(extra.end(), {"--try", kTips});
             for (std::size_t i = b.first; i < b.first + b.count; ++i)
-                extra.insert(extra.end(), {"--try", TryName(r.knobIds, l.choices[i])});
+                extra.insert(extra.end(), {"--try", TryName(r, l.choices[i])});
             tasks.push_back({"batch " + std::to_string(batches_.size()), Command(l, extra)});
             batches_.push_back(b);
             ++l.pendingBatches;
@@ -196,7 +214,7 @@ class Solver {
                 l.result.tipWins = it->second->value("won", false);
         }
         for (std::size_t i = b.first; i < b.first + b.count; ++i) {
-            auto it = byRopes.find(TryName(l.result.knobIds, l.choices[i]));
+            auto it = byRopes.find(TryName(l.result, l.choices[i]));
             if (it == byRopes.end()) {
                 l.outcomes[i] = Outcome::NotPlayed;
                 ++missing;
@@ -216,11 +234,14 @@ class Solver {
         for (std::size_t i = 0; i < l.choices.size(); ++i) {
             const Outcome o = l.outcomes[i];
             if (o == Outcome::NotPlayed || o == Outcome::Pending) continue;
+            const bool cut = l.choices[i].withCut();
             ++r.tried;
+            if (cut) ++r.cutTried;
             if (o == Outcome::NotDrawn) ++r.notDrawn;
             if (o != Outcome::Won) continue;
             ++r.won;
-            if (r.winners.size() < 5) r.winners.push_back(ChoiceRopes(r.knobIds, l.choices[i]));
+            if (cut) ++r.cutWon;
+            if (r.winners.size() < 5) r.winners.push_back(ChoiceWords(r, l.choices[i]));
         }
         l.done = true;
     }
@@ -261,14 +282,21 @@ void PrintTable(const std::vector<Level>& levels) {
         std::printf("%-*s  %5d  %5d  %8llu  %5d  %5d  %9d  %6s  %5s  %s%s\n", w, r.level.c_str(), r.knobs,
                     r.ropes, static_cast<unsigned long long>(r.choices), r.tried, r.won, r.notDrawn,
                     Percent(r.share()).c_str(), band.c_str(), tip, r.overBand() ? "  OVER BAND" : "");
-        if (r.tipCuts)
+        if (!r.cutRopes.empty())
             std::printf(
-                "    the tip cuts ready-made ropes; cuts are not counted among the choices, the tip was "
-                "played apart\n");
+                "    %llu choices cut %s (%d tried, %d won), at %zu moments from %g to %g s of normal "
+                "time\n",
+                static_cast<unsigned long long>(r.cutChoices),
+                r.cutRopes.size() == 1 ? ("the ready-made rope " + r.cutRopes.front()).c_str()
+                                       : ("ready-made ropes (" + Join(r.cutRopes, ", ") + ")").c_str(),
+                r.cutTried, r.cutWon, CutMoments().size(), CutMoments().front(), CutMoments().back());
+        if (r.tipCuts)
+            std::printf("    the tip cuts ready-made ropes; it was played apart\n");
         else if (r.hasTip && !r.tipTried && r.tried > 0)
             std::printf("    the tip's choice is not among those tried; it was played apart\n");
         for (const auto& winner : r.winners)
-            std::printf("    wins: %s\n", winner.empty() ? "drawing no rope" : Join(winner, "  ").c_str());
+            std::printf("    wins: %s\n",
+                        winner.empty() ? "drawing no rope, cutting nothing" : Join(winner, "  ").c_str());
         for (const std::string& out : r.knobsOut)
             std::printf("    no press starts at %s\n", out.c_str());
         for (const std::string& p : r.problems)
@@ -326,6 +354,17 @@ int RunSolveChild(const SceneRegistrar& registrar, const std::string& scene, boo
         }
         for (const KnobSurvey::Out& out : s.knobs.out)
             j["out"].push_back({{"id", out.id}, {"why", out.why}});
+        j["cutRopes"] = nlohmann::json::array();
+        for (const std::string& rope : s.knobs.cutRopes) {
+            // ',', '@' and '/' part the cuts of a choice: such an id cannot be named in one.
+            if (rope.find_first_of(",@/") != std::string::npos)
+                j["out"].push_back({{"id", rope},
+                                    {"why",
+                                     "a ready-made rope whose id holds a ',', '@' or '/' cannot be "
+                                     "named in a choice"}});
+            else
+                j["cutRopes"].push_back(rope);
+        }
         j["ropes"] = s.knobs.ropes;
         j["tips"] = s.knobs.tips;
         j["tipCuts"] = s.knobs.tipCuts;
@@ -336,18 +375,35 @@ int RunSolveChild(const SceneRegistrar& registrar, const std::string& scene, boo
     }
     for (const std::string& t : tries) {
         PlayPlan plan;
-        if (t == kNoRope) {
-            plan.mode = AutoplayMode::Idle;
-        } else if (t != kTips) {
-            plan.mode = AutoplayMode::Ropes;
-            plan.ropes = Split(t, ',');
+        if (t != kTips) {
+            const std::size_t slash = t.find(kCuts);
+            const std::string ropes = t.substr(0, slash);
+            if (ropes == kNoRope) {
+                plan.mode = AutoplayMode::Idle;
+            } else {
+                plan.mode = AutoplayMode::Ropes;
+                plan.ropes = Split(ropes, ',');
+            }
+            if (slash != std::string::npos)
+                for (const std::string& word : Split(t.substr(slash + std::string(kCuts).size()), ',')) {
+                    std::string error;
+                    auto cut = ParseAutoplayCut(word, error);
+                    if (!cut) {
+                        std::fprintf(stderr, "knot-levels: --try %s: %s\n", t.c_str(), error.c_str());
+                        return 2;
+                    }
+                    plan.cuts.push_back(std::move(*cut));
+                }
         }
         const LevelPlay p = PlayLevel(registrar, scene, plan);
         // An idle play passes when it is lost; here the question is whether it won.
-        const bool won = plan.mode == AutoplayMode::Idle ? p.verdict == GameStates::Win : p.passed;
-        const bool drawn = plan.mode == AutoplayMode::Idle ? p.verdict.has_value() : p.allDrawn;
+        const bool won =
+            plan.mode == AutoplayMode::Idle ? p.verdict == GameStates::Win && p.autoplayFine : p.passed;
+        // A swipe that could not be made (off the screen, under the interface) is a choice not made.
+        const bool drawn =
+            plan.mode == AutoplayMode::Idle ? p.verdict.has_value() && p.autoplayFine : p.allDrawn;
         nlohmann::ordered_json j = {{"try", t}, {"won", won}, {"drawn", drawn}};
-        if (!p.problems.empty()) j["problems"] = p.problems;
+        if (!won && !p.problems.empty()) j["problems"] = p.problems;
         std::cout << j.dump() << std::endl;  // line by line: a crash later keeps these
     }
     return 0;

@@ -41,7 +41,7 @@ expect_rc(0 --help)
 # The shortest level, measured: one line with the fields other tools read.
 execute_process(COMMAND "${TOOL}" solve --level 1 --json --jobs 2 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc STREQUAL "0" OR NOT out MATCHES
-   [=[^{"level":"1-[^"]*","tag":"1","knobs":[0-9]+,"ropes":[0-9]+,"choices":[0-9]+,"tried":[0-9]+,"won":[0-9]+,"share":[0-9.]+,"winners":\[.*\],"tipWins":true,"band":null,"overBand":false}
+   [=[^{"level":"1-[^"]*","tag":"1","knobs":[0-9]+,"ropes":[0-9]+,"choices":[0-9]+,"cutRopes":\[\],"cutChoices":0,"cutTried":0,"cutWon":0,"tried":[0-9]+,"won":[0-9]+,"share":[0-9.]+,"winners":\[.*\],"tipWins":true,"band":null,"overBand":false}
 $]=])
   message(FATAL_ERROR "solve --level 1 --json: exit status ${rc}\n${out}${err}")
 endif()

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "flow/Nrbf.h"
-#include "flow/NrbfReader.h"
-#include "flow/SaveCodec.h"
-#include "flow/SaveFile.h"
+#include "save/Nrbf.h"
+#include "save/NrbfReader.h"
+#include "save/SaveCodec.h"
+#include "save/SaveFile.h"
 
 namespace {
 

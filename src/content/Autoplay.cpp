@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "content/level/LevelKnobs.h"
@@ -176,14 +178,84 @@ std::optional<AutoplayMode> ParseAutoplayMode(std::string_view word) {
     return std::nullopt;
 }
 
-std::optional<AutoplayChoice> ParseAutoplay(std::string_view word, std::string& error) {
-    if (auto mode = ParseAutoplayMode(word)) return AutoplayChoice{*mode, {}};
-    constexpr std::string_view kRopes = "ropes:";
-    if (!word.starts_with(kRopes)) {
-        error = "--autoplay takes 'tips', 'idle' or 'ropes:A-B,C-D', not '" + std::string(word) + "'";
+namespace {
+
+std::optional<double> Number(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const std::string t(text);
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string Trimmed(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+}  // namespace
+
+std::optional<AutoplayCut> ParseAutoplayCut(std::string_view word, std::string& error) {
+    const std::size_t first = word.find('@');
+    const std::size_t second = first == std::string_view::npos ? first : word.find('@', first + 1);
+    AutoplayCut cut;
+    cut.rope = std::string(word.substr(0, first));
+    const std::optional<double> after =
+        first == std::string_view::npos ? std::nullopt : Number(word.substr(first + 1, second - first - 1));
+    const std::optional<double> at =
+        second == std::string_view::npos ? std::optional<double>(0.5) : Number(word.substr(second + 1));
+    if (cut.rope.empty() || !after || *after < 0 || *after > 600 || !at || *at < 0 || *at > 1) {
+        error =
+            "a cut is ROPE@SECONDS or ROPE@SECONDS@AT (a ready-made rope's id or place, 0 to 600 game "
+            "seconds after normal time returns, 0 to 1 along it), not '" +
+            std::string(word) + "'";
         return std::nullopt;
     }
-    AutoplayChoice choice{AutoplayMode::Ropes, {}};
+    cut.after = *after;
+    cut.at = static_cast<float>(*at);
+    return cut;
+}
+
+std::string ToString(const AutoplayCut& cut) {
+    return cut.rope + "@" + Trimmed(cut.after) + (cut.at == 0.5f ? "" : "@" + Trimmed(cut.at));
+}
+
+std::optional<AutoplayChoice> ParseAutoplay(std::string_view word, std::string& error) {
+    constexpr std::string_view kCuts = "/cuts:";
+    std::vector<AutoplayCut> cuts;
+    if (const std::size_t slash = word.find(kCuts); slash != std::string_view::npos) {
+        std::string_view list = word.substr(slash + kCuts.size());
+        word = word.substr(0, slash);
+        while (true) {
+            const std::size_t comma = list.find(',');
+            auto cut = ParseAutoplayCut(list.substr(0, comma), error);
+            if (!cut) {
+                error = "--autoplay: " + error;
+                return std::nullopt;
+            }
+            cuts.push_back(std::move(*cut));
+            if (comma == std::string_view::npos) break;
+            list = list.substr(comma + 1);
+        }
+    }
+    if (auto mode = ParseAutoplayMode(word)) {
+        if (!cuts.empty() && *mode != AutoplayMode::Idle) {
+            error = "--autoplay tips: the tip's own cuts are swiped; give cuts after 'idle' or 'ropes:...'";
+            return std::nullopt;
+        }
+        return AutoplayChoice{*mode, {}, std::move(cuts)};
+    }
+    constexpr std::string_view kRopes = "ropes:";
+    if (!word.starts_with(kRopes)) {
+        error =
+            "--autoplay takes 'tips', 'idle' or 'ropes:A-B,C-D' (either of the last two with "
+            "'/cuts:ROPE@SECONDS,...'), not '" +
+            std::string(word) + "'";
+        return std::nullopt;
+    }
+    AutoplayChoice choice{AutoplayMode::Ropes, {}, std::move(cuts)};
     std::string_view list = word.substr(kRopes.size());
     while (true) {
         const std::size_t comma = list.find(',');
@@ -247,6 +319,7 @@ void Autoplay::Begin(LevelManager& lm) {
     ropesDrawn = 0;
     cutsMade = 0;
     finished = false;
+    ropesFinished = false;
     problems.clear();
     strokes.clear();
     survey = {};
@@ -257,6 +330,10 @@ void Autoplay::Begin(LevelManager& lm) {
         case AutoplayMode::Idle:
             Log::Info("autoplay: no ropes in '", scene, "'; normal time from here");
             if (lm.LevelState() == LevelStates::PlayingSuperSlowTime) lm.PlayingInNormalTime();
+            if (!cuts.empty()) {
+                StartSequence(chosenCuts(&lm));
+                return;
+            }
             finished = true;
             return;
         case AutoplayMode::Survey:
@@ -487,14 +564,62 @@ Sequence Autoplay::drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan) {
         if (!Drawing(lm)) break;
     }
     if (input_.holding) Release(Input::mousePosition());
+    ropesFinished = true;
     if (mode == AutoplayMode::Tips && lm && !lm->TipCuts.empty() && problems.empty()) {
-        Sequence cuts = cutRopes(lm);
-        co_await std::move(cuts);
+        const level::LevelKnobs* ids = level::LevelKnobs::Of(*lm);
+        std::vector<PlannedCut> plan;
+        for (std::size_t i = 0; i < lm->TipCuts.size(); ++i) {
+            const TipCutInfo& cut = lm->TipCuts[i];
+            plan.push_back({cut, "tip cut " + std::to_string(i + 1) + " (the rope " +
+                                     KnobLabel(ids, cut.StartCon.get()) + " to " +
+                                     KnobLabel(ids, cut.EndCon.get()) + ")"});
+        }
+        Sequence swipes = cutRopes(lm, std::move(plan), false);
+        co_await std::move(swipes);
+    } else if (mode == AutoplayMode::Ropes && lm && !cuts.empty() && problems.empty()) {
+        Sequence swipes = chosenCuts(lm);
+        co_await std::move(swipes);
     }
     finished = true;
 }
 
-Sequence Autoplay::cutRopes(Ref<LevelManager> lm) {
+Sequence Autoplay::chosenCuts(Ref<LevelManager> lm) {
+    const level::LevelKnobs* ids = lm ? level::LevelKnobs::Of(*lm) : nullptr;
+    std::vector<PlannedCut> plan;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const std::string what = "cut " + std::to_string(i + 1) + " (" + ToString(cuts[i]) + ")";
+        const level::LevelKnobs::ReadyRope* rope = ids ? ids->FindRope(cuts[i].rope) : nullptr;
+        if (!rope) {
+            std::string known;
+            for (std::size_t k = 0; ids && k < ids->ropes.size(); ++k)
+                known += (known.empty() ? "" : ", ") + ids->RopeName(k);
+            Problem(what + ": the level has no ready-made rope '" + cuts[i].rope +
+                        "' (its ready-made ropes: " + (known.empty() ? "none" : known) + ")",
+                    true);
+            continue;
+        }
+        if (lm && !lm->CanCut) {
+            Problem(what + ": the level does not let a swipe cut (CanCut is off)", true);
+            continue;
+        }
+        TipCutInfo cut;
+        cut.StartCon = rope->StartCon;
+        cut.EndCon = rope->EndCon;
+        cut.at = cuts[i].at;
+        cut.after = static_cast<float>(cuts[i].after);
+        plan.push_back({cut, what});
+    }
+    // Swipes come in order of time, whatever order they were given in.
+    std::stable_sort(plan.begin(), plan.end(),
+                     [](const PlannedCut& a, const PlannedCut& b) { return a.cut.after < b.cut.after; });
+    if (problems.empty()) {
+        Sequence swipes = cutRopes(lm, std::move(plan), true);
+        co_await std::move(swipes);
+    }
+    finished = true;
+}
+
+Sequence Autoplay::cutRopes(Ref<LevelManager> lm, std::vector<PlannedCut> plan, bool chosen) {
     // A swipe cuts only in normal time, which the last rope drawn brings back.
     for (int waited = 0; waited < kKnobWaitFrames && lm && lm->LevelState() != LevelStates::PlayingNormalTime;
          ++waited)
@@ -505,13 +630,9 @@ Sequence Autoplay::cutRopes(Ref<LevelManager> lm) {
         co_return;
     }
     const double normalFrom = Time::time;
-    const std::vector<TipCutInfo> cuts = lm->TipCuts;
-    for (std::size_t i = 0; i < cuts.size() && lm; ++i) {
-        const TipCutInfo& cut = cuts[i];
-        const level::LevelKnobs* ids = level::LevelKnobs::Of(*lm);
-        const std::string what = "tip cut " + std::to_string(i + 1) + " (the rope " +
-                                 KnobLabel(ids, cut.StartCon.get()) + " to " +
-                                 KnobLabel(ids, cut.EndCon.get()) + ")";
+    for (std::size_t i = 0; i < plan.size() && lm; ++i) {
+        const TipCutInfo& cut = plan[i].cut;
+        const std::string& what = plan[i].what;
         double after = cut.after;
         if (jitter) after = std::max(0.0, after + (Uniform() * 2 - 1) * cutTimeJitter);
         while (lm && (Time::time - normalFrom < after || AdvertCovers()))
@@ -520,7 +641,12 @@ Sequence Autoplay::cutRopes(Ref<LevelManager> lm) {
         Rope* rope = cut.WholeRope();
         RopePoint point;
         if (!rope || !PointAlong(*rope, cut.at, point)) {
-            Problem(what + ": the rope is not there whole (not made yet, or cut already)");
+            // A chosen swipe over a rope already gone (cut by spikes, say) is
+            // a player's swipe through air: the play goes on as it is.
+            if (chosen)
+                Log::Info("autoplay: ", what, ": the rope is not there whole any more; nothing to cut");
+            else
+                Problem(what + ": the rope is not there whole (not made yet, or cut already)");
             continue;
         }
         float at = cut.at;
@@ -589,6 +715,9 @@ Sequence Autoplay::surveyKnobs(Ref<LevelManager> lm) {
     for (const TipRopeInfo& tip : lm->TipRopes)
         survey.tips.push_back(ids->IdOf(tip.StartCon.get()) + "-" + ids->IdOf(tip.EndCon.get()));
     survey.tipCuts = static_cast<int>(lm->TipCuts.size());
+    if (lm->CanCut)
+        for (std::size_t i = 0; i < ids->ropes.size(); ++i)
+            survey.cutRopes.push_back(ids->RopeName(i));
     for (const auto& [id, ref] : ids->knobs) {
         const Connectable* knob = ref.get();
         std::string why;
@@ -625,6 +754,7 @@ void AddAutoplay(const GameOptions& options) {
     auto* autoplay = GameObject::Create("Autoplay")->AddComponent<Autoplay>();
     autoplay->mode = options.autoplay;
     autoplay->ropes = options.autoplayRopes;
+    autoplay->cuts = options.autoplayCuts;
     autoplay->jitter = options.autoplayJitter;
 }
 

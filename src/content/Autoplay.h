@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
 #include "engine/platform/Input.h"
+#include "rope/TipCutInfo.h"
 
 namespace knot {
 
@@ -24,10 +25,11 @@ struct KnobSurvey {
     struct Out {
         std::string id, why;
     };
-    std::vector<Out> out;           // knobs of the level a press cannot start from, and why
-    int ropes = 0;                  // the allowance left when drawing began
-    std::vector<std::string> tips;  // the tip ropes, "A-B" each
-    int tipCuts = 0;                // the tip's cuts of ready-made ropes
+    std::vector<Out> out;               // knobs of the level a press cannot start from, and why
+    int ropes = 0;                      // the allowance left when drawing began
+    std::vector<std::string> tips;      // the tip ropes, "A-B" each
+    int tipCuts = 0;                    // the tip's cuts of ready-made ropes
+    std::vector<std::string> cutRopes;  // the ready-made ropes a swipe may cut, by id (else place)
 };
 
 // Plays each level once its drawing phase begins: with `Tips` it draws the
@@ -44,6 +46,9 @@ class Autoplay : public Component {
 
     AutoplayMode mode = AutoplayMode::Tips;
     std::vector<std::string> ropes;  // for Ropes: "A-B" each, knob ids of the level file
+    // For Ropes and Idle: swipes across ready-made ropes once the ropes are
+    // drawn, each at its own time of normal time, as the tip cuts are swiped.
+    std::vector<AutoplayCut> cuts;
     // A seed: presses and releases land anywhere in the knob's touch circle,
     // with pauses between ropes, and a stroke that misses fails the rope.
     std::optional<std::uint64_t> jitter;
@@ -56,12 +61,13 @@ class Autoplay : public Component {
     // point (world units), and how much earlier or later it may come (game seconds).
     float cutAlongJitter = 0.25f;
     double cutTimeJitter = 0.2;
-    int cutsMade = 0;  // tip cuts that cut their rope in this play
+    int cutsMade = 0;  // swipes (the tip's or the chosen) that cut their rope in this play
 
     // The play of the current level, for tools and tests.
     Ref<LevelManager> level;            // the level being played; none before the first drawing phase
     int ropesDrawn = 0;                 // ropes made so far in this play, as they were meant
     bool finished = false;              // nothing more to do in this play
+    bool ropesFinished = false;         // done with the ropes; chosen cuts may still be coming
     std::vector<std::string> problems;  // why a rope could not be drawn, one line each
     KnobSurvey survey;                  // with Survey, once finished
 
@@ -98,7 +104,13 @@ class Autoplay : public Component {
     void Begin(LevelManager& lm);
     std::vector<Planned> Plan(LevelManager& lm);
     Sequence drawRopes(Ref<LevelManager> lm, std::vector<Planned> plan);
-    Sequence cutRopes(Ref<LevelManager> lm);
+    struct PlannedCut {
+        TipCutInfo cut;
+        std::string what;  // how problems name it
+    };
+    // `chosen`: the cuts were given, not the tip's; a rope already gone is then no fault.
+    Sequence cutRopes(Ref<LevelManager> lm, std::vector<PlannedCut> plan, bool chosen);
+    Sequence chosenCuts(Ref<LevelManager> lm);
     Sequence surveyKnobs(Ref<LevelManager> lm);
     void Install();
     void Uninstall();

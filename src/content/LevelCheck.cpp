@@ -222,6 +222,7 @@ LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, co
         options.tap = true;
         options.autoplay = mode;
         options.autoplayRopes = plan.ropes;
+        options.autoplayCuts = plan.cuts;
         options.autoplayJitter = plan.jitter;
         registrar(engine, options);
         if (limits.onStart) limits.onStart(engine);
@@ -242,7 +243,10 @@ LevelPlay Play(const SceneRegistrar& registrar, const std::string& sceneName, co
             out.problems.insert(out.problems.end(), ap->problems.begin(), ap->problems.end());
             tipsDrawn = watch.drawingBegan() && ap->finished && ap->problems.empty();
             ropesFine = watch.drawingBegan() && ap->problems.empty();
-            out.allDrawn = tipsDrawn;
+            // A play that was judged before its chosen swipes came still drew all its ropes.
+            out.allDrawn = tipsDrawn || (mode == AutoplayMode::Ropes && ropesFine && ap->ropesFinished);
+            out.autoplayFine = ropesFine;
+            out.cutsMade = ap->cutsMade;
             if (mode == AutoplayMode::Tips && out.verdict == GameStates::Win && !tipsDrawn &&
                 ap->problems.empty())
                 out.problems.push_back(watch.drawingBegan() ? "won before its tip ropes were all drawn"

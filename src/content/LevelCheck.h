@@ -44,6 +44,8 @@ struct LevelPlay {
     bool loaded = false;
     std::optional<GameStates> verdict;  // Win or Lose; none when the level was never judged
     bool allDrawn = false;              // the autoplay drew every rope it meant to, as it was named
+    bool autoplayFine = false;          // the autoplay met no trouble with what it was given
+    int cutsMade = 0;                   // swipes that cut their rope
     // Game time from the start of the drawing phase to the verdict (or to the end of the play).
     double gameSeconds = 0;
     double totalGameSeconds = 0;  // game time the whole run simulated
@@ -73,6 +75,7 @@ std::vector<std::string> LevelSceneNames(const SceneRegistrar& registrar);
 struct PlayPlan {
     AutoplayMode mode = AutoplayMode::Tips;
     std::vector<std::string> ropes;       // for Ropes: "A-B" each
+    std::vector<AutoplayCut> cuts;        // for Ropes and Idle: swipes across ready-made ropes after them
     std::optional<std::uint64_t> jitter;  // a seed: presses anywhere on the knobs, pauses between ropes
 };
 

@@ -1,6 +1,7 @@
 #include "content/LevelSolve.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
@@ -94,6 +95,87 @@ std::vector<std::vector<int>> PickChoices(int knobs, int ropes, std::size_t budg
     return out;
 }
 
+const std::vector<double>& CutMoments() {
+    static const std::vector<double> moments = [] {
+        std::vector<double> m;
+        for (int i = 0; i <= 16; ++i)
+            m.push_back(0.25 * i);
+        return m;
+    }();
+    return moments;
+}
+
+bool Choice::withCut() const {
+    return std::any_of(cuts.begin(), cuts.end(), [](int c) { return c >= 0; });
+}
+
+std::uint64_t CountCutChoices(int cutRopes) {
+    const std::uint64_t options = CutMoments().size() + 1;
+    std::uint64_t n = 1;
+    for (int i = 0; i < cutRopes; ++i)
+        n = n > kMax / options ? kMax : n * options;
+    return n;
+}
+
+std::uint64_t CountChoices(int knobs, int ropes, int cutRopes) {
+    const std::uint64_t a = CountChoices(knobs, ropes), b = CountCutChoices(cutRopes);
+    return b != 0 && a > kMax / b ? kMax : a * b;
+}
+
+std::vector<Choice> PickChoices(int knobs, int ropes, int cutRopes, std::size_t budget, std::uint64_t seed) {
+    std::vector<Choice> out;
+    const std::uint64_t all = CountChoices(knobs, ropes, cutRopes);
+    if (all == 0 || budget == 0) return out;
+    const int options = static_cast<int>(CutMoments().size()) + 1;
+    const std::size_t cuts = static_cast<std::size_t>(std::max(0, cutRopes));
+    if (all <= budget) {
+        for (std::vector<int>& pairs : PickChoices(knobs, ropes, budget, seed)) {
+            std::vector<int> c(cuts, -1);
+            while (true) {
+                out.push_back({pairs, c});
+                // The next cut choice, counting with digits -1 .. options - 2, the last rope fastest.
+                std::size_t i = cuts;
+                while (i > 0 && c[i - 1] == options - 2)
+                    c[--i] = -1;
+                if (i == 0) break;
+                ++c[i - 1];
+            }
+        }
+        return out;
+    }
+    if (cuts == 0) {
+        for (std::vector<int>& pairs : PickChoices(knobs, ropes, budget, seed))
+            out.push_back({std::move(pairs), {}});
+        return out;
+    }
+    // A uniform choice of ropes and, apart, a uniform option per rope: the
+    // product is uniform too; the repeats are thrown back.
+    std::mt19937_64 random(seed);
+    const std::uint64_t ropeChoices = CountChoices(knobs, ropes);
+    std::set<Choice> seen;
+    while (out.size() < budget) {
+        Choice c;
+        // One seeded draw of the ropes through the ropes' own sampler.
+        c.pairs = ropeChoices <= 1 ? PickChoices(knobs, ropes, 1, 1).front()
+                                   : PickChoices(knobs, ropes, 1, random()).front();
+        for (std::size_t i = 0; i < cuts; ++i)
+            c.cuts.push_back(static_cast<int>(random() % static_cast<std::uint64_t>(options)) - 1);
+        if (seen.insert(c).second) out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<std::string> ChoiceCuts(const std::vector<std::string>& cutRopes, const Choice& choice) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < choice.cuts.size() && i < cutRopes.size(); ++i) {
+        if (choice.cuts[i] < 0) continue;
+        char at[32];
+        std::snprintf(at, sizeof at, "%g", CutMoments()[static_cast<std::size_t>(choice.cuts[i])]);
+        out.push_back(cutRopes[i] + "@" + at);
+    }
+    return out;
+}
+
 std::vector<std::string> ChoiceRopes(const std::vector<std::string>& knobIds,
                                      const std::vector<int>& choice) {
     const int k = static_cast<int>(knobIds.size());
@@ -144,6 +226,10 @@ nlohmann::ordered_json SolveResult::ToJson() const {
     j["knobs"] = knobs;
     j["ropes"] = ropes;
     j["choices"] = choices;
+    j["cutRopes"] = cutRopes;
+    j["cutChoices"] = cutChoices;
+    j["cutTried"] = cutTried;
+    j["cutWon"] = cutWon;
     j["tried"] = tried;
     j["won"] = won;
     j["share"] = Round3(share());

@@ -21,6 +21,34 @@ std::pair<int, int> PairAt(int knobs, int index);
 // distinct ones drawn uniformly with the seed.
 std::vector<std::vector<int>> PickChoices(int knobs, int ropes, std::size_t budget, std::uint64_t seed);
 
+// When a chosen swipe may come: game seconds after normal time returns.
+// Every quarter of a second over the first four, so that a window a quarter
+// of a second wide is not stepped over (see docs/levels.md).
+const std::vector<double>& CutMoments();
+
+// One choice of a level: the pairs of the ropes it draws (see PairAt) and,
+// for each ready-made rope a swipe may cut, -1 to leave it whole or the
+// index in CutMoments() of the moment it is cut (at its middle).
+struct Choice {
+    std::vector<int> pairs;
+    std::vector<int> cuts;
+    bool withCut() const;
+    auto operator<=>(const Choice&) const = default;
+};
+
+// Ways of choosing for `cutRopes` ready-made ropes, leaving each whole or cutting it at one moment.
+std::uint64_t CountCutChoices(int cutRopes);
+// Every choice: the choices of ropes times those of cuts, saturating.
+std::uint64_t CountChoices(int knobs, int ropes, int cutRopes);
+
+// PickChoices over the product: every choice in order (ropes first, then
+// cuts, each rope left whole before its moments) when there are at most
+// `budget`; else `budget` distinct ones drawn uniformly with the seed.
+std::vector<Choice> PickChoices(int knobs, int ropes, int cutRopes, std::size_t budget, std::uint64_t seed);
+
+// The cuts of a choice as "ROPE@SECONDS" each (see ParseAutoplayCut), `cutRopes` naming the ropes.
+std::vector<std::string> ChoiceCuts(const std::vector<std::string>& cutRopes, const Choice& choice);
+
 // A choice as ropes to draw, "A-B" each, in its canonical order: pairs by
 // index, each drawn from its knob that comes first in `knobIds`.
 std::vector<std::string> ChoiceRopes(const std::vector<std::string>& knobIds, const std::vector<int>& choice);
@@ -39,9 +67,12 @@ struct SolveResult {
     std::string level, tag;
     int knobs = 0, ropes = 0;
     std::uint64_t choices = 0;
+    std::vector<std::string> cutRopes;  // the ready-made ropes a swipe may cut (with CanCut)
+    std::uint64_t cutChoices = 0;       // choices that cut at least one of them
+    int cutTried = 0, cutWon = 0;       // of those tried and won
     int tried = 0, won = 0;
     int notDrawn = 0;  // tried choices with a rope that could not be drawn as named
-    std::vector<std::vector<std::string>> winners;  // up to 5
+    std::vector<std::vector<std::string>> winners;  // up to 5: ropes "A-B", then cuts "cut ROPE@SECONDS"
     bool tipWins = false;
     bool tipTried = false;  // the tip's choice was among those tried (it is played anyway)
     bool hasTip = false;

@@ -9,7 +9,7 @@
 #include "engine/core/Sequence.h"
 #include "flow/EnvC.h"
 #include "flow/FlowTypes.h"
-#include "flow/SaveInfos.h"
+#include "save/SaveInfos.h"
 
 namespace knot {
 

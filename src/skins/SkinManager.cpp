@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
-#include "flow/SaveLoad.h"
+#include "save/SaveLoad.h"
 #include "skins/CharSkinC.h"
 #include "skins/SkinC.h"
 

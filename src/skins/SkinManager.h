@@ -3,7 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "flow/SaveInfos.h"
+#include "save/SaveInfos.h"
 #include "skins/Skins.h"
 
 namespace knot {

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
-#include "flow/SaveLoad.h"
+#include "save/SaveLoad.h"
 #include "services/AppOpenAdManager.h"
 
 namespace knot {

@@ -142,8 +142,17 @@ TEST(AutoplayChoice, ParsesTheModesAndNamesWhatItCannotRead) {
     EXPECT_EQ(ropes->mode, AutoplayMode::Ropes);
     EXPECT_EQ(ropes->ropes, (std::vector<std::string>{"nail-boy.rightHand", "a-b-c"}));
     EXPECT_EQ(ParseAutoplay("tips", error)->mode, AutoplayMode::Tips);
-    for (const char* bad :
-         {"ropes:", "ropes:nail", "ropes:a-b,", "ropes:-b", "ropes:a-", "rope:a-b", "all"}) {
+    // Swipes after the ropes, or after drawing none; a cut reads back as it was written.
+    auto cut = ParseAutoplay("ropes:a-b/cuts:tie@1.5,0@0.25@0.3", error);
+    ASSERT_TRUE(cut) << error;
+    EXPECT_EQ(cut->ropes, (std::vector<std::string>{"a-b"}));
+    EXPECT_EQ(cut->cuts, (std::vector<AutoplayCut>{{"tie", 0.5f, 1.5}, {"0", 0.3f, 0.25}}));
+    EXPECT_EQ(ToString(cut->cuts[0]), "tie@1.5");
+    EXPECT_EQ(ToString(cut->cuts[1]), "0@0.25@0.3");
+    EXPECT_EQ(ParseAutoplay("idle/cuts:tie@0", error)->mode, AutoplayMode::Idle);
+    for (const char* bad : {"ropes:", "ropes:nail", "ropes:a-b,", "ropes:-b", "ropes:a-", "rope:a-b", "all",
+                            "idle/cuts:", "idle/cuts:tie", "idle/cuts:@1", "idle/cuts:tie@-1",
+                            "idle/cuts:tie@1@2", "idle/cuts:tie@x", "idle/cuts:tie@1,", "tips/cuts:tie@1"}) {
         error.clear();
         EXPECT_FALSE(ParseAutoplay(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

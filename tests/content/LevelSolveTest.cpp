@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -72,6 +73,50 @@ TEST(LevelSolve, SamplesAsManyChoicesAsTheBudgetRepeatablyBySeed) {
     EXPECT_EQ(used.size(), 36u);
 }
 
+TEST(LevelSolve, CutsMultiplyTheChoicesOfRopesByTheirMoments) {
+    const std::uint64_t options = CutMoments().size() + 1;  // left whole, or cut at one of the moments
+    struct Case {
+        int knobs, ropes, cutRopes;
+        std::uint64_t choices;
+    };
+    const Case cases[] = {
+        {0, 0, 1, options},            // a cut-only level
+        {0, 0, 2, options * options},  // two ready-made ropes, each cut or not
+        {4, 1, 1, 6 * options},        // a rope to draw and one to cut
+        {4, 1, 0, 6},                  // nothing to cut: the choices of ropes alone
+        {2, 2, 1, 0},                  // no way to spend the allowance, whatever is cut
+        {400, 6, 1, std::numeric_limits<std::uint64_t>::max()},  // saturates
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.knobs << " knobs, " << c.ropes << " ropes, " << c.cutRopes << " to cut");
+        EXPECT_EQ(CountChoices(c.knobs, c.ropes, c.cutRopes), c.choices);
+        if (c.choices > 1000) continue;
+        const std::vector<Choice> all = PickChoices(c.knobs, c.ropes, c.cutRopes, 1000, 1);
+        ASSERT_EQ(all.size(), c.choices);
+        EXPECT_EQ(std::set<Choice>(all.begin(), all.end()).size(), all.size()) << "no choice twice";
+        const auto cutting =
+            std::count_if(all.begin(), all.end(), [](const Choice& x) { return x.withCut(); });
+        EXPECT_EQ(static_cast<std::uint64_t>(cutting), c.choices - c.choices / CountCutChoices(c.cutRopes));
+        if (!all.empty()) {
+            EXPECT_FALSE(all.front().withCut()) << "leaving every rope whole comes first";
+        }
+    }
+    // A sample of the product: distinct, repeatable, and reaching every moment of every rope.
+    const std::vector<Choice> a = PickChoices(9, 2, 2, 500, 4);
+    ASSERT_EQ(a.size(), 500u);
+    EXPECT_EQ(std::set<Choice>(a.begin(), a.end()).size(), 500u);
+    EXPECT_EQ(PickChoices(9, 2, 2, 500, 4), a);
+    std::set<std::pair<std::size_t, int>> reached;
+    for (const Choice& c : a)
+        for (std::size_t i = 0; i < c.cuts.size(); ++i)
+            reached.insert({i, c.cuts[i]});
+    EXPECT_EQ(reached.size(), 2 * options);
+
+    const Choice both{{}, {-1, 3}};
+    EXPECT_EQ(ChoiceCuts({"tie", "1"}, both), (std::vector<std::string>{"1@0.75"}));
+}
+
 TEST(LevelSolve, ChoicesReadAsRopesAndBack) {
     const std::vector<std::string> knobs = {"a", "b", "boy.rightHand", "d"};
     for (int i = 0; i < 6; ++i) {
@@ -102,7 +147,8 @@ TEST(LevelSolve, BandsFollowTheLevelsPlaceInTheBuild) {
     const nlohmann::ordered_json j = r.ToJson();
     EXPECT_EQ(
         j.dump(),
-        R"({"level":"11-NotHim","tag":"11","knobs":0,"ropes":0,"choices":0,"tried":6,"won":2,"share":0.333,)"
+        R"({"level":"11-NotHim","tag":"11","knobs":0,"ropes":0,"choices":0,"cutRopes":[],"cutChoices":0,)"
+        R"("cutTried":0,"cutWon":0,"tried":6,"won":2,"share":0.333,)"
         R"("winners":[],"tipWins":false,"band":0.25,"overBand":true})");
 }
 

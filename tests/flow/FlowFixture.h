@@ -11,9 +11,9 @@
 #include "engine/render/Renderer.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "flow/SaveFile.h"
-#include "flow/SaveLoad.h"
 #include "flow/TimeManager.h"
+#include "save/SaveFile.h"
+#include "save/SaveLoad.h"
 #include "support/EngineFixture.h"
 
 namespace knot::test {

@@ -6,7 +6,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Prefs.h"
 #include "flow/FlowFixture.h"
-#include "flow/SaveCodec.h"
+#include "save/SaveCodec.h"
 
 namespace knot {
 namespace {

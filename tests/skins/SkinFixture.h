@@ -16,10 +16,10 @@
 #include "engine/render/SpriteRenderer.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "flow/SaveLoad.h"
 #include "rope/Connectable.h"
 #include "rope/Rope.h"
 #include "rope/RopeTemplates.h"
+#include "save/SaveLoad.h"
 #include "skins/SkinManager.h"
 #include "support/EngineFixture.h"
 

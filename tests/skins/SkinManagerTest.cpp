@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "flow/NrbfBytes.h"
-#include "flow/SaveFile.h"
+#include "save/NrbfBytes.h"
+#include "save/SaveFile.h"
 #include "skins/CharSkinC.h"
 #include "skins/SkinC.h"
 #include "skins/SkinFixture.h"

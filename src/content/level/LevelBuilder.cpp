@@ -521,6 +521,8 @@ class Builder {
         auto* ids = go->AddComponent<LevelKnobs>();
         for (const auto& [id, knob] : knobs_)
             ids->knobs.emplace_back(id, knob);
+        for (const PremadeRope& p : d_.ropeManager.premadeRopes)
+            ids->ropes.push_back({p.id, Find(knobs_, p.StartCon, "knob"), Find(knobs_, p.EndCon, "knob")});
         return lm;
     }
 

@@ -18,6 +18,18 @@ namespace knot::level {
 class LevelKnobs : public Component {
   public:
     std::vector<std::pair<std::string, Ref<Connectable>>> knobs;
+    // The ready-made ropes in the file's order, by the knobs they join (the
+    // ropes themselves come later); `id` is empty where the file gives none.
+    struct ReadyRope {
+        std::string id;
+        Ref<Connectable> StartCon, EndCon;
+    };
+    std::vector<ReadyRope> ropes;
+
+    // A ready-made rope by its id or its place ("0" the first); null when there is none.
+    const ReadyRope* FindRope(const std::string& name) const;
+    // How a tool names the rope at `place`: its id, else its place.
+    std::string RopeName(std::size_t place) const;
 
     // Null when the level has no knob of that id (or it is gone).
     Connectable* Find(const std::string& id) const;

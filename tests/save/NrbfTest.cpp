@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "flow/NrbfBytes.h"
-#include "flow/NrbfReader.h"
-#include "flow/NrbfWriter.h"
+#include "save/NrbfBytes.h"
+#include "save/NrbfReader.h"
+#include "save/NrbfWriter.h"
 
 namespace knot::nrbf {
 namespace {

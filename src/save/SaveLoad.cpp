@@ -1,4 +1,4 @@
-#include "flow/SaveLoad.h"
+#include "save/SaveLoad.h"
 
 #include <system_error>
 
@@ -6,7 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
-#include "flow/SaveFile.h"
+#include "save/SaveFile.h"
 
 namespace knot {
 namespace {

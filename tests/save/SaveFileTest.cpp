@@ -1,11 +1,11 @@
-#include "flow/SaveFile.h"
+#include "save/SaveFile.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
 
-#include "flow/SaveCodec.h"
+#include "save/SaveCodec.h"
 
 namespace knot {
 namespace {

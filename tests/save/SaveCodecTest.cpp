@@ -1,4 +1,4 @@
-#include "flow/SaveCodec.h"
+#include "save/SaveCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "flow/NrbfBytes.h"
+#include "save/NrbfBytes.h"
 
 namespace knot {
 namespace {

@@ -1,4 +1,4 @@
-#include "flow/NrbfWriter.h"
+#include "save/NrbfWriter.h"
 
 #include <algorithm>
 #include <bit>

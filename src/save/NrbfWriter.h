@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "flow/Nrbf.h"
-#include "flow/Result.h"
+#include "save/Nrbf.h"
+#include "save/Result.h"
 
 namespace knot::nrbf {
 

@@ -1,4 +1,4 @@
-#include "flow/SaveFile.h"
+#include "save/SaveFile.h"
 
 #include <fstream>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileIO.h"
-#include "flow/SaveCodec.h"
+#include "save/SaveCodec.h"
 
 namespace knot {
 

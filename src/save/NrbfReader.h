@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "flow/Nrbf.h"
-#include "flow/Result.h"
+#include "save/Nrbf.h"
+#include "save/Result.h"
 
 namespace knot::nrbf {
 

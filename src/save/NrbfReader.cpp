@@ -1,4 +1,4 @@
-#include "flow/NrbfReader.h"
+#include "save/NrbfReader.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "flow/Nrbf.h"
+#include "save/Nrbf.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
-#include "flow/SaveCodec.h"
+#include "save/SaveCodec.h"
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "flow/Nrbf.h"
-#include "flow/NrbfReader.h"
-#include "flow/NrbfWriter.h"
+#include "save/Nrbf.h"
+#include "save/NrbfReader.h"
+#include "save/NrbfWriter.h"
 
 namespace knot {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "flow/SaveInfos.h"
+#include "save/SaveInfos.h"
 
 namespace knot {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/Result.h"
-#include "flow/SaveInfos.h"
+#include "save/Result.h"
+#include "save/SaveInfos.h"
 
 // The save records as MS-NRBF streams, laid out as .NET's BinaryFormatter
 // lays out the same classes, so the files stay readable by any reader of the

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/SaveCodec.h"
+#include "save/SaveCodec.h"
 
 namespace knot::test {
 

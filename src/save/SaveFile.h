@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "flow/Result.h"
-#include "flow/SaveInfos.h"
+#include "save/Result.h"
+#include "save/SaveInfos.h"
 
 namespace knot {
 

@@ -3,17 +3,17 @@
 #include <filesystem>
 
 #include "BuildInfo.h"
-#include "flow/SaveCodec.h"
-#include "flow/SaveFile.h"
+#include "save/SaveCodec.h"
+#include "save/SaveFile.h"
 
-// Save files written by .NET's BinaryFormatter (tests/flow/fixtures, made by
+// Save files written by .NET's BinaryFormatter (tests/save/fixtures, made by
 // make_fixtures.cs there). They must load, and where the list capacity is the
 // one a list grown by Add has, the encoders must write the same bytes.
 namespace knot {
 namespace {
 
 std::filesystem::path Fixture(const char* name) {
-    return std::filesystem::path(build::kSourceDir) / "tests/flow/fixtures" / name;
+    return std::filesystem::path(build::kSourceDir) / "tests/save/fixtures" / name;
 }
 
 std::vector<uint8_t> Bytes(const char* name) {
