@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -13,7 +15,10 @@
 #include "content/AudioOut.h"
 #include "content/Game.h"
 #include "content/GameIcon.h"
+#include "content/Replay.h"
 #include "content/Services.h"
+#include "editor/Editor.h"
+#include "content/level/BuildList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -26,6 +31,7 @@
 #include "engine/render/SdlRenderBackend.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "util/ScratchFolder.h"
 
 namespace {
 
@@ -57,7 +63,15 @@ constexpr const char* kUsage =
     "                  without saving it\n"
     "  --shop          open the skin shop once started\n"
     "  --audio-out F   record everything the game plays into the WAV file F\n"
+    "  --edit TARGET   open the level editor on TARGET: a level tag (2, M1), a level file's path,\n"
+    "                  or 'new'; in a window (--size WxH, --screenshot F at close, --frames N)\n"
     "  --size WxH      drawable size in pixels (headless), or the window's size\n"
+    "  --record F      write what the run receives (time steps, pointer, touches, keys, window\n"
+    "                  size and focus) to the replay file F; a window run always keeps its\n"
+    "                  last one as last-play.replay in the data folder\n"
+    "  --replay F      run the replay file F instead of the devices (headless or in a window),\n"
+    "                  with its seed, options and data in a scratch folder; exit status 1\n"
+    "                  when its level verdicts differ from the recorded ones\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n";
 
@@ -71,6 +85,8 @@ struct Options {
     bool report = false;
     knot::GameOptions game;
     std::filesystem::path audioOut;
+    std::optional<std::string> edit;  // --edit TARGET
+    std::filesystem::path record, replay;
 };
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -118,6 +134,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             auto v = value("--data-dir");
             if (!v) return 2;
             o.engine.dataDir = std::string(*v);
+        } else if (a == "--record" || a == "--replay") {
+            auto v = value(argv[i]);
+            if (!v) return 2;
+            (a == "--record" ? o.record : o.replay) = std::string(*v);
         } else if (a == "--audio-out") {
             auto v = value("--audio-out");
             if (!v) return 2;
@@ -149,6 +169,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                              static_cast<int>(v->size()), v->data());
                 return 2;
             }
+        } else if (a == "--edit") {
+            auto v = value("--edit");
+            if (!v) return 2;
+            o.edit = std::string(*v);
         } else if (a == "--level") {
             auto v = value("--level");
             if (!v) return 2;
@@ -205,7 +229,13 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "knot-today: --shot-at counts frames from 1\n");
         return 2;
     }
-    if (o.engine.dataDir.empty()) o.engine.dataDir = knot::Application::DefaultDataDir();
+    if (!o.record.empty() && !o.replay.empty()) {
+        std::fprintf(stderr, "knot-today: --record and --replay do not go together\n");
+        return 2;
+    }
+    // The editor plays in a scratch folder unless told otherwise: a designer's
+    // test plays must not touch the player's progress.
+    if (o.engine.dataDir.empty() && !o.edit) o.engine.dataDir = knot::Application::DefaultDataDir();
     return std::nullopt;
 }
 
@@ -264,7 +294,40 @@ bool FramesLeft(const knot::Engine& engine, const Options& o) {
            (!o.frames || (engine.frames() < *o.frames && engine.suspendedFrames() < *o.frames));
 }
 
-int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter) {
+// The run's one way of stepping frames: recorded, replayed or plain.
+struct Stepper {
+    knot::ReplayRecorder* recorder = nullptr;
+    knot::ReplayPlayer* player = nullptr;
+    // False when a replay has no step left.
+    bool Frame(knot::Engine& engine, double dt) {
+        if (player) {
+            while (!player->done()) {
+                const std::int64_t before = engine.frames() + engine.suspendedFrames();
+                player->Step(engine);
+                if (engine.frames() + engine.suspendedFrames() != before) return true;
+            }
+            return false;
+        }
+        if (recorder)
+            recorder->RunFrame(engine, dt);
+        else
+            engine.RunFrame(dt);
+        return true;
+    }
+    void Paused(knot::Engine& engine, bool paused) {
+        if (player) return;  // the replay brings its own
+        if (recorder) recorder->Paused(paused);
+        engine.SetApplicationPaused(paused);
+    }
+    void Background(knot::Engine& engine, double seconds) {
+        if (player) return;
+        if (recorder) recorder->Background(seconds);
+        engine.AdvanceRealtime(seconds);
+    }
+};
+
+int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter,
+                Stepper& step) {
     constexpr double kFrame = 1.0 / 60.0;
     // A headless run shooting the drawing phase with no end given stops with
     // the shot, or after this many frames without one (a level that never gets there).
@@ -277,7 +340,7 @@ int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
     render.drawEveryFrame = !o.screenshot.empty() && !shotFrame && !o.shotAtDrawing;
     while (FramesLeft(engine, o)) {
         if (!o.screenshot.empty() && shotFrame && engine.frames() + 1 == *shotFrame) render.DrawNextFrame();
-        engine.RunFrame(kFrame);
+        if (!step.Frame(engine, kFrame)) break;
         shooter.AfterFrame(engine);
         if (o.shotAtDrawing && !o.frames && (shooter.done() || engine.frames() >= kDrawingShotFrames)) break;
     }
@@ -285,7 +348,7 @@ int RunHeadless(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
 }
 
 int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& render, Shooter& shooter,
-                knot::Bitmap icon) {
+                knot::Bitmap icon, Stepper& step) {
     using Clock = std::chrono::steady_clock;
     knot::Window window;
     knot::WindowOptions windowOptions;
@@ -298,8 +361,11 @@ int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
     knot::SdlRenderBackend backend(window.sdlRenderer());
     render.SetBackend(&backend);
     knot::Input::SetSource(&window);
+    // A replay steers the game; the window only shows it (and closes it).
+    if (step.player) knot::Input::SetSource(step.player);
 
     bool paused = false;
+    std::vector<knot::InputEvent> ignored;
     Clock::time_point last = Clock::now();
     Clock::time_point deadline = last;  // when the next frame may start
     while (FramesLeft(engine, o)) {
@@ -311,20 +377,21 @@ int RunWindowed(knot::Engine& engine, const Options& o, knot::RenderSystem& rend
         if (pause != paused) {
             paused = pause;
             knot::Log::Info(paused ? "in the background: paused" : "back in the foreground");
-            engine.SetApplicationPaused(paused);
+            step.Paused(engine, paused);
             last = deadline = Clock::now();
         }
         if (paused) {
             Clock::time_point before = Clock::now();
             window.WaitForEvent(100);
             last = Clock::now();
-            engine.AdvanceRealtime(std::chrono::duration<double>(last - before).count());
+            step.Background(engine, std::chrono::duration<double>(last - before).count());
             continue;
         }
         Clock::time_point now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        engine.RunFrame(dt);
+        if (!step.Frame(engine, dt)) break;
+        if (step.player) window.Poll(ignored);  // the devices' own events are not the play's
         shooter.AfterFrame(engine);
         // Vsync paces a display that runs at the target; sleeping as well would
         // now and then miss a refresh. Faster displays, no vsync, or a driver
@@ -351,23 +418,99 @@ int main(int argc, char** argv) {
     if (auto code = Parse(argc, argv, options)) return *code;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (options.edit) {
+        if (options.engine.headless) {
+            std::fprintf(stderr, "knot-today: the editor needs a window; --edit does not run --headless\n");
+            return 2;
+        }
+        try {
+            return knot::editor::RunEditor({.target = *options.edit,
+                                            .dataDir = options.engine.dataDir,
+                                            .size = options.size,
+                                            .screenshot = options.screenshot,
+                                            .frames = options.frames});
+        } catch (const std::exception& e) {
+            knot::Log::Error("fatal: ", e.what());
+            return 1;
+        }
+    }
 
     int code = 0;
     try {
         // Drawn before the game's engine starts: the icon takes an engine of its own for a frame.
         knot::Bitmap icon = options.engine.headless ? knot::Bitmap() : knot::DrawGameIcon(128);
+        std::optional<knot::Replay> replay;
+        std::optional<knot::ScratchFolder> replayData;
+        if (!options.replay.empty()) {
+            std::string error;
+            replay = knot::ReadReplay(options.replay, error);
+            if (!replay) {
+                std::fprintf(stderr, "knot-today: %s\n", error.c_str());
+                return 2;
+            }
+            // The recorded progress, in a folder of its own: the player's saves stay as they are.
+            replayData.emplace("knot-replay");
+            if (!knot::WriteReplayData(*replay, replayData->path(), error)) {
+                std::fprintf(stderr, "knot-today: %s\n", error.c_str());
+                return 2;
+            }
+            options.engine.dataDir = replayData->path();
+            options.engine.seed = replay->header.seed;
+            options.game = knot::ReplayGameOptions(*replay);
+        }
+        // A recording needs the seed it ran with; the window keeps its last play always.
+        const std::filesystem::path recordTo = !options.record.empty() ? options.record
+                                               : !replay && !options.engine.headless
+                                                   ? options.engine.dataDir / "last-play.replay"
+                                                   : std::filesystem::path();
+        if (!recordTo.empty() && !options.engine.seed) options.engine.seed = std::random_device{}();
+        const auto data = recordTo.empty() ? std::map<std::string, std::string>{}
+                                           : knot::SnapshotData(options.engine.dataDir);
         knot::Engine engine(options.engine);
         engine.SetFrameProfiling(options.report);
         if (!options.audioOut.empty() && !knot::EnableAudioCapture(options.audioOut)) return 1;
         // Without its font the interface would be blank; say so and stop (the error names the paths tried).
         if (!knot::Font::LoadDefault().empty()) return 1;
-        auto& render = engine.AddSystem(std::make_unique<knot::RenderSystem>());
-        knot::ConnectDesktopServices(engine);
-        knot::RegisterGameScenes(engine, options.game);
-        engine.sceneManager().LoadScene(0);
+        auto& render = knot::StartGame(engine, knot::RegisterGameScenes, options.game);
+        knot::ReplayRecorder recorder;
+        std::optional<knot::ReplayPlayer> player;
+        Stepper step;
+        if (replay) {
+            for (const std::string& w : knot::ReplayWarnings(*replay, knot::level::ContentDir()))
+                knot::Log::Warning("replay ", w);
+            player.emplace(*replay);
+            step.player = &*player;
+        } else if (!recordTo.empty()) {
+            knot::ReplayHeader header;
+            header.version = knot::Application::version();
+            header.content = knot::ContentHash(knot::level::ContentDir());
+            header.seed = *options.engine.seed;
+            header.level = options.game.level;
+            header.tap = options.game.tap;
+            header.window = !options.engine.headless;
+            header.data = data;
+            std::string error;
+            if (recorder.Open(recordTo, header, error)) {
+                step.recorder = &recorder;
+            } else if (!options.record.empty()) {
+                std::fprintf(stderr, "knot-today: --record: %s\n", error.c_str());
+                return 1;
+            } else {
+                knot::Log::Error("the last play is not recorded: ", error);
+            }
+        }
         Shooter shooter(options, render);
-        code = options.engine.headless ? RunHeadless(engine, options, render, shooter)
-                                       : RunWindowed(engine, options, render, shooter, std::move(icon));
+        code = options.engine.headless ? RunHeadless(engine, options, render, shooter, step)
+                                       : RunWindowed(engine, options, render, shooter, std::move(icon), step);
+        if (step.recorder) recorder.Close(engine);
+        if (player) {
+            const auto& want = replay->verdicts;
+            const auto& got = player->verdicts();
+            const bool same = want == got;
+            knot::Log::Info("replay: ", got.size(), " verdict(s), ", same ? "as recorded" : "NOT as recorded",
+                            "; bodies ", knot::BodiesDigest() == replay->bodies ? "as recorded" : "differ");
+            if (!same && code == 0) code = 1;
+        }
         if (!shooter.Finish(engine) && code == 0) code = 1;
         if (!options.audioOut.empty() && !knot::FinishAudioCapture() && code == 0) code = 1;
         if (options.report) std::cout << knot::BuildRunReport(engine).dump() << std::endl;

@@ -5,6 +5,7 @@
 //   knot-levels sheet --out DIR, knot-levels catalogue   (knot_levels_sheet.cpp)
 //   knot-levels loudness [--level TAG] [--json]   (knot_levels_loudness.cpp)
 //   knot-levels profile [--level TAG] [--json]   (knot_levels_profile.cpp)
+//   knot-levels replay DIR [--json]   (knot_levels_replay.cpp)
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,9 @@
 #include "engine/core/Log.h"
 #include "flow/GameManager.h"
 #include "knot_levels_loudness.h"
+#include "knot_levels_format.h"
 #include "knot_levels_profile.h"
+#include "knot_levels_replay.h"
 #include "knot_levels_sheet.h"
 
 namespace {
@@ -44,6 +47,8 @@ constexpr const char* kUsage =
     "       knot-levels catalogue [--solve FILE] [--check FILE] [--plot FILE.png]\n"
     "       knot-levels loudness [--level TAG|menu] [--json] [--jobs N]   (see loudness --help)\n"
     "       knot-levels profile [--level TAG] [--json]   (see knot-levels profile --help)\n"
+    "       knot-levels format [--check] [FILE...]   (see knot-levels format --help)\n"
+    "       knot-levels replay DIR [--json]   (see knot-levels replay --help)\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -62,11 +67,15 @@ constexpr const char* kUsage =
     "       It lists the knobs a press can start from once drawing begins (after\n"
     "       any introduction); a choice is a set of RopeCount distinct pairs of\n"
     "       them (k knobs, r ropes: C(k(k-1)/2, r) choices), drawn with the pointer\n"
-    "       in list order. Every choice is played when there are at most --budget\n"
+    "       in list order. In a level with CanCut each ready-made rope is also left\n"
+    "       whole or swiped at its middle at one of 17 moments (0-4 s of normal\n"
+    "       time, every 0.25 s), so each multiplies the choices by 18 (docs/levels.md).\n"
+    "       Every choice is played when there are at most --budget\n"
     "       (default 500), else a sample of that many drawn with --seed (default 1);\n"
     "       the tip ropes are played as hinted as well. Each play runs in a fresh\n"
     "       engine and data folder. Prints a table, or with --json one line per level:\n"
-    "         {\"level\":\"3-Name\",\"tag\":\"3\",\"knobs\":4,\"ropes\":2,\"choices\":15,\"tried\":15,\n"
+    "         {\"level\":\"3-Name\",\"tag\":\"3\",\"knobs\":4,\"ropes\":2,\"choices\":15,\"cutRopes\":[],\n"
+    "          \"cutChoices\":0,\"cutTried\":0,\"cutWon\":0,\"tried\":15,\n"
     "          \"won\":1,\"share\":0.067,\"winners\":[[\"a-b\",\"c-d\"]],\"tipWins\":true,\n"
     "          \"band\":null,\"overBand\":false}\n"
     "       Exit status 1 when a level could not be measured, or is over a limit:\n"
@@ -90,8 +99,8 @@ constexpr const char* kUsage =
     "  --verbose       let the game's log through to stderr\n"
     "  -h, --help      print this help\n"
     "Progress goes to stderr while it is a terminal. solve runs itself as\n"
-    "'solve --level TAG --survey' (lists the knobs) and '--try A-B,C-D' (plays one\n"
-    "choice; 'tips' for the tip ropes), one JSON line each.\n";
+    "'solve --level TAG --survey' (lists the knobs) and '--try A-B,C-D/cuts:tie@0.5'\n"
+    "(plays one choice, 'none' for no rope; 'tips' for the tip ropes), one JSON line each.\n";
 
 struct Args {
     std::string command;
@@ -283,6 +292,8 @@ int main(int argc, char** argv) {
             knot::RegisterGameScenes(engine, options);
         });
     if (argc >= 2 && std::string_view(argv[1]) == "profile") return knot::RunProfileCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "format") return knot::tools::RunFormat(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "replay") return knot::RunReplayCommand(argc, argv);
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);

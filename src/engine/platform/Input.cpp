@@ -19,6 +19,7 @@ void ScriptedInput::Poll(std::vector<InputEvent>& out) {
 
 void Input::Reset() {
     source_ = nullptr;
+    tap_ = nullptr;
     pointer_ = {};
     carried_.clear();
     Swallow();
@@ -47,7 +48,11 @@ void Input::BeginFrame() {
     }
     std::vector<InputEvent> events = std::move(carried_);
     carried_.clear();
-    if (source_) source_->Poll(events);
+    // The one place a frame's input is gathered: a recording taps it, a replay is the source.
+    std::vector<InputEvent> polled;
+    if (source_) source_->Poll(polled);
+    if (tap_) tap_->Polled(polled);
+    events.insert(events.end(), polled.begin(), polled.end());
     // A press is seen where it landed: moves that follow it within the frame
     // (a quick drag from a knob) wait for the next frame, with all after them.
     bool pressed = false;

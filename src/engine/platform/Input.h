@@ -63,6 +63,13 @@ class InputSource {
     virtual void Poll(std::vector<InputEvent>& out) = 0;
 };
 
+// Sees what the source gave each frame, before the game does (a recording).
+class InputTap {
+  public:
+    virtual ~InputTap() = default;
+    virtual void Polled(const std::vector<InputEvent>& events) = 0;
+};
+
 // Feeds events queued by a test, frame by frame.
 class ScriptedInput : public InputSource {
   public:
@@ -90,6 +97,10 @@ class Input {
   public:
     static void SetSource(InputSource* source) { source_ = source; }
     static InputSource* source() { return source_; }
+    // Every frame's events from the source pass through here, whatever the
+    // source is (window, script, autoplay, replay); null to stop.
+    static void SetTap(InputTap* tap) { tap_ = tap; }
+    static InputTap* tap() { return tap_; }
     // Called by the engine at the start of each frame.
     static void BeginFrame();
     // Applies one event to this frame's state; sources without a poll loop may call it directly.
@@ -117,6 +128,7 @@ class Input {
     static std::size_t Idx(KeyCode key) { return static_cast<std::size_t>(key); }
 
     static inline InputSource* source_ = nullptr;
+    static inline InputTap* tap_ = nullptr;
     static inline Vec2 pointer_;
     static inline bool down_ = false, held_ = false, up_ = false;
     static inline int primaryFinger_ = -1;

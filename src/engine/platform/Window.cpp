@@ -117,6 +117,7 @@ void Window::UpdateSizes() {
 }
 
 void Window::Handle(const SDL_Event& e) {
+    if (eventFilter && eventFilter(e)) return;
     if (translator_.Translate(e, queued_)) return;
     switch (e.type) {
         case SDL_QUIT:

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class Window : public InputSource {
     int refreshRate() const;
 
     SDL_Window* sdlWindow() const { return window_; }
+
+    // Sees each SDL event first; returning true keeps it from the game. A
+    // tool drawn over the game (the level editor) takes its clicks and keys.
+    std::function<bool(const union SDL_Event&)> eventFilter;
     SDL_Renderer* sdlRenderer() const { return renderer_; }
 
   private:
