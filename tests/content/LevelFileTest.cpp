@@ -75,6 +75,18 @@ TEST(LevelFile, TheSmallLevelIsValid) {
     EXPECT_EQ(d.camera.orthographicSize, 8);
 }
 
+TEST(LevelFile, NegativeExtraPiecesMakeShortRopes) {
+    const std::string shortRopes =
+        Replace(kPremade, "\"RopeCount\": 1,", "\"RopeCount\": 1, \"_customExtraRopePieces\": -6,");
+    level::LevelData d = ParseLevel(
+        Replace(Replace(kLevel, "\"LevelManager\"", shortRopes + "\"LevelManager\""),
+                "\"EndCon\": \"boy.leftHand\"}", "\"EndCon\": \"boy.leftHand\", \"ExtraRopePieces\": -2}"),
+        "levels/1-Small.json");
+    EXPECT_EQ(d.ropeManager._customExtraRopePieces, -6);
+    ASSERT_EQ(d.ropeManager.premadeRopes.size(), 1u);
+    EXPECT_EQ(d.ropeManager.premadeRopes[0].ExtraRopePieces, -2);
+}
+
 struct Broken {
     std::string text;
     std::string where;
@@ -168,6 +180,11 @@ TEST(LevelFile, ABrokenFileNamesTheFileThePathAndTheReason) {
                  "\"LevelManager\"",
                  Replace(kPremade, "\"RopeCount\": 1", "\"RopeCount\": 0") + "\"LevelManager\""),
          "/LevelManager", "at least one cut in TipCuts"},
+        {Replace(
+             kLevel, "\"LevelManager\"",
+             Replace(kPremade, "\"RopeCount\": 1,", "\"RopeCount\": 1, \"_customExtraRopePieces\": -101,") +
+                 "\"LevelManager\""),
+         "/RopeManager/_customExtraRopePieces", "out of range [-100, 100]"},
         // The throw of an explosion divides by its radius.
         {Replace(kLevel, nail,
                  nail + R"(, {"id": "x", "type": "explosive", "ropePiecesPushExtraRadius": 0})"),

@@ -379,7 +379,8 @@ class LevelReader {
         m.customRopeSpringPieceFreq = Custom(o, "customRopeSpringPieceFreq", 0.01f, 1000);
         // Pieces shorter than this would make thousands of bodies for a screen-long rope.
         m.customLenOfEachLink = Custom(o, "customLenOfEachLink", 0.05f, 5);
-        m._customExtraRopePieces = o.Int("_customExtraRopePieces", m._customExtraRopePieces, 0, 100);
+        // Fewer pieces than the gap calls for make a short rope, which pulls its ends together.
+        m._customExtraRopePieces = o.Int("_customExtraRopePieces", m._customExtraRopePieces, -100, 100);
         m.speedAdjust = o.Float("speedAdjust", m.speedAdjust, -10, 10);
         m.delayBeforeMaking = o.Float("delayBeforeMaking", m.delayBeforeMaking, 0, 600);
         m.JointType =
@@ -387,7 +388,7 @@ class LevelReader {
         ForEach(r_, o, "premadeRopes", 50, [&](const json& t, const std::string& p) {
             Obj to(r_, t, p);
             PremadeRope rope{to.RequiredString("StartCon"), to.RequiredString("EndCon"),
-                             to.Int("ExtraRopePieces", 0, 0, 100)};
+                             to.Int("ExtraRopePieces", 0, -100, 100)};
             if (to.Has("id")) {
                 rope.id = to.RequiredString("id");
                 Declare(rope.id, PendingRef::Kind::Rope, to.PathOf("id"));
