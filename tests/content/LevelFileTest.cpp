@@ -437,6 +437,33 @@ TEST_F(LevelScene, ACutOnlyLevelPlaysInNormalTimeAndItsTipSlashesTheRopeWhereToC
     EXPECT_EQ(line->positionCount(), 0) << "the slash goes with the rope it points at";
 }
 
+TEST_F(LevelScene, AnAttractorSwitchedOffPullsNothingUntilItsActionSwitchesItOn) {
+    Boot(R"({
+      "LevelManager": {"HasTip": false, "winLoseCheckDelay": 30},
+      "RopeManager": {"RopeCount": 0},
+      "EnvC": {"bottomDanger": false},
+      "DelayedAction": [{"DelayScaledTime": 0.5, "Action_": [{"do": "activate", "target": "pull"}]}],
+      "entities": [
+        {"id": "pull", "type": "attractor", "position": [3, 0], "pullForce": 10, "maxPullForce": 3, "isOn": false},
+        {"id": "floor", "type": "body", "size": [6, 0.5], "position": [0, -1.25]},
+        {"id": "crate", "type": "body", "size": [0.5, 0.5], "position": [-2, -0.75], "bodyType": "dynamic"}
+      ]
+    })");
+    LevelManager* lm = LevelManager::Instance.get();
+    ASSERT_TRUE(lm);
+    if (lm->waitingForTap) lm->OnLevelStartStuff();
+    GameObject* pull = Object("pull");
+    ASSERT_TRUE(pull);
+    Rigidbody2D* crate = Object("crate")->GetComponent<Rigidbody2D>();
+    Frames(12);
+    EXPECT_FALSE(pull->activeSelf()) << "off, and hidden with its rings";
+    EXPECT_NEAR(crate->velocity().x, 0, 1e-3f) << "not a single step of pull before it is on";
+    EXPECT_NEAR(crate->transform().position().x, -2, 1e-3f);
+    Frames(60);
+    EXPECT_TRUE(pull->activeSelf());
+    EXPECT_GT(crate->transform().position().x, -1.5f) << "switched on, it draws the crate";
+}
+
 TEST_F(LevelScene, ABrokenLevelGoesBackToTheMenuWithTheFileAndPlaceInTheLog) {
     LogCapture log;
     Boot(Replace(kLevel, "\"position\": [0, 3]", "\"position\": [0, 3], \"hands\": 2"));

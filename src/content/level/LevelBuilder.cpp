@@ -454,6 +454,9 @@ class Builder {
                 {0.75f, 0.6f, 1}, kBodyOrder + 1);
         Picture(go->transform(), "Eye", Sprite::Circle(0.18f), {1, 1, 1, 0.9f}, kBodyOrder + 2,
                 {-0.07f, 0.07f});
+        // Switched off, it waits hidden for "activate" or "switchOn": a pull that starts on would set
+        // every body moving in the first step, before an action at 0 s could switch it off.
+        if (!a.isOn) go->SetActive(false);
         objects_[e.id] = go;
     }
 

@@ -132,6 +132,7 @@ struct ExplosiveDef {
 struct AttractorDef {
     float pullForce = 1;
     float maxPullForce = 5;
+    bool isOn = true;  // off: pulls nothing until an action switches it on
 };
 
 struct DecorDef {

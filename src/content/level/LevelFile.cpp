@@ -827,6 +827,7 @@ class LevelReader {
             AttractorDef a;
             a.pullForce = o.Float("pullForce", a.pullForce, 0, 1000);
             a.maxPullForce = o.Float("maxPullForce", a.maxPullForce, 0, 1000);
+            a.isOn = o.Bool("isOn", a.isOn);
             e.def = a;
         } else if (e.type == "decor") {
             DecorDef d;
