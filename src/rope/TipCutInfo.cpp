@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "rope/Connectable.h"
@@ -14,9 +15,15 @@ namespace knot {
 Rope* TipCutInfo::WholeRope() const {
     const Connectable* s = StartCon.get();
     const Connectable* e = EndCon.get();
-    Rope* rope = s ? s->connectedRope.get() : nullptr;
-    if (!rope || !e || e->connectedRope.get() != rope) return nullptr;
-    return rope->startCon.get() == s && rope->endCon.get() == e ? rope : nullptr;
+    if (!s || !e) return nullptr;
+    Rope* rope = s->connectedRope.get();
+    if (rope && rope->startCon.get() == s && rope->endCon.get() == e) return rope;
+    // A knob remembers only the last rope tied to it, so one that holds two
+    // ropes points at the other: ask the ropes. A cut gives each half a loose
+    // knob at the cut, so a rope still running from s to e is whole.
+    for (Rope* r : FindObjectsOfType<Rope>(false))
+        if (r->startCon.get() == s && r->endCon.get() == e) return r;
+    return nullptr;
 }
 
 bool PointAlong(const Rope& rope, float at, RopePoint& out) {

@@ -8,6 +8,7 @@
 #include "engine/physics/Joint2D.h"
 #include "rope/MassC.h"
 #include "rope/RopeFixture.h"
+#include "rope/TipCutInfo.h"
 
 namespace knot::test {
 namespace {
@@ -155,6 +156,24 @@ TEST_F(RopeCut, HingeHalvesHangFromTheirLooseKnobs) {
         EXPECT_GT(loose->position().y, -1.2f) << "the loose knob is held, not dropped";
         EXPECT_LT(loose->position().y, -0.4f);
     }
+}
+
+// A knob that holds two ready-made ropes remembers only the last; a tip cut
+// of the first must still find it whole, and neither once it is cut.
+TEST_F(RopeCut, ATipCutFindsEachOfTwoRopesOnOneKnob) {
+    Connectable* shared = RopeTemplates::CreateNail({0, 0});
+    Connectable* left = RopeTemplates::CreateNail({-2, 0});
+    Connectable* right = RopeTemplates::CreateNail({2, 0});
+    Rope* first = MakeRope(left, shared);
+    Rope* second = MakeRope(shared, right);
+    TipCutInfo toFirst{left, shared}, toSecond{shared, right}, nowhere{left, right};
+    EXPECT_EQ(toFirst.WholeRope(), first);
+    EXPECT_EQ(toSecond.WholeRope(), second);
+    EXPECT_EQ(nowhere.WholeRope(), nullptr);
+    first->Cut({first->ropePieces[first->ropePieces.size() / 2]});
+    Frames(1);
+    EXPECT_EQ(toFirst.WholeRope(), nullptr);
+    EXPECT_EQ(toSecond.WholeRope(), second);
 }
 
 TEST_F(RopeCut, AFailedCutIsLoggedAndLeavesTheRope) {
