@@ -240,6 +240,8 @@ nlohmann::ordered_json SolveResult::ToJson() const {
     else
         j["band"] = nullptr;
     j["overBand"] = overBand();
+    // Why the run's exit status says a level could not be measured.
+    if (!problems.empty()) j["problems"] = problems;
     return j;
 }
 
