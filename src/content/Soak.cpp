@@ -109,17 +109,24 @@ std::string Census::Counts() const {
            std::to_string(joints) + " joints, " + std::to_string(emitters) + " emitters";
 }
 
-Census TakeCensus(Engine& engine) {
+Census TakeCensus(Engine& engine, const Scene* leaving) {
     Census c;
     c.residentKb = ResidentKb();
     for (const GameObject* go : engine.sceneManager().AllGameObjects()) {
+        if (leaving && go->scene() == leaving) continue;
         c.objects += 1 + static_cast<long>(go->components().size());
         for (const auto& comp : go->components())
             if (dynamic_cast<const AudioSource*>(comp.get())) ++c.emitters;
     }
     if (Physics2D* physics = engine.GetSystem<Physics2D>()) {
-        c.bodies = physics->world().GetBodyCount();
-        c.joints = physics->world().GetJointCount();
+        auto ours = [&](b2Body* b) {
+            const auto* rb = reinterpret_cast<const Rigidbody2D*>(b->GetUserData().pointer);
+            return leaving && rb && rb->gameObject().scene() == leaving;
+        };
+        for (b2Body* b = physics->world().GetBodyList(); b; b = b->GetNext())
+            c.bodies += !ours(b);
+        for (b2Joint* j = physics->world().GetJointList(); j; j = j->GetNext())
+            c.joints += !ours(j->GetBodyA()) && !ours(j->GetBodyB());
     }
     if (AudioSystem* audio = engine.GetSystem<AudioSystem>()) c.voices = audio->playingVoices();
     return c;
@@ -257,13 +264,17 @@ void Soak::InLevel() {
             ap->mode = play_ == Play::Idle     ? AutoplayMode::Idle
                        : play_ == Play::Monkey ? AutoplayMode::Survey
                                                : AutoplayMode::Tips;
-    }
-    if (!startTaken_ && lm->LevelState() != LevelStates::StartingScene && !lm->waitingForTap) {
-        startTaken_ = true;
+        // The census of a level start: the one before gone, this one's scene left
+        // out, since what it holds hangs on the first steps of physics (a rope's
+        // pieces are counted from the distance of its knobs, glue sticks in the
+        // first step or the second); what is left must come back each time.
         ++levelStarts_;
-        const Census c = TakeCensus(*engine_);
+        const Census c = TakeCensus(*engine_, lm->gameObject().scene());
         starts_.push_back({scene, frames_, c});
-        Log::Info("soak: '", scene, "' starts (", play_ == Play::Idle ? "idle" : play_ == Play::Monkey ? "monkey" : "tips",
+        Log::Info("soak: '", scene, "' starts (",
+                  play_ == Play::Idle     ? "idle"
+                  : play_ == Play::Monkey ? "monkey"
+                                          : "tips",
                   "): ", c.Counts());
         if (warm_) {
             auto [it, first] = firstWarm_.emplace(scene, c);
@@ -271,6 +282,10 @@ void Soak::InLevel() {
                 Problem("'" + scene + "' started with " + c.Counts() +
                         "; at its first start after the warm-up " + it->second.Counts());
         }
+    }
+    if (!startTaken_ && lm->LevelState() != LevelStates::StartingScene && !lm->waitingForTap) {
+        // The drawing phase: the monkey's turn begins.
+        startTaken_ = true;
         if (play_ == Play::Monkey) {
             monkey_ =
                 std::make_unique<MonkeyPlayer>(options_.seed * 1000003u + static_cast<std::uint64_t>(plays_));
@@ -296,8 +311,8 @@ void Soak::InLevel() {
         const int r = winExits_ % 7;
         const char* exit = r == 3 ? "Menu" : (r == 5 && startsOf_[scene] < 3) ? "Retry" : "Next";
         // A page the win brought up over itself (the skin shop's offer, the rating) is closed first.
-        if (const UIPage* top = UIPage::TopPage(); top && top->gameObject().name != "WinScreen" &&
-                                                   frames_ - stateSince_ > 6 * kSecond) {
+        if (const UIPage* top = UIPage::TopPage();
+            top && top->gameObject().name != "WinScreen" && frames_ - stateSince_ > 6 * kSecond) {
             Back();
             return;
         }

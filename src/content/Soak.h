@@ -15,11 +15,12 @@
 namespace knot {
 
 class Engine;
+class Scene;
 
 // What a long run keeps alive, read between frames.
 struct Census {
     long residentKb = 0;  // the process's resident memory
-    long objects = 0;     // game objects and their components in every loaded scene
+    long objects = 0;     // game objects and their components in the loaded scenes
     int bodies = 0;       // Box2D bodies
     int joints = 0;       // Box2D joints
     int emitters = 0;     // audio sources, in every loaded scene
@@ -31,7 +32,9 @@ struct Census {
     }
     std::string Counts() const;
 };
-Census TakeCensus(Engine& engine);
+// With `leaving`, the objects of that scene, and the bodies and joints of its
+// bodies, are left out.
+Census TakeCensus(Engine& engine, const Scene* leaving = nullptr);
 
 struct SoakOptions {
     std::uint64_t seed = 1;
