@@ -155,11 +155,11 @@ MonkeyResult FromChild(const ChildOutcome& c, const std::string& scene, std::uin
     return r;
 }
 
-std::string GestureText(const std::map<std::string, int>& g) {
+int Gestures(const std::map<std::string, int>& g) {
     int total = 0;
-    for (const auto& [k, n] : g)
+    for (const auto& [kind, n] : g)
         total += n;
-    return std::to_string(total);
+    return total;
 }
 
 void PrintMonkeyTable(const std::vector<std::string>& scenes,
@@ -179,7 +179,7 @@ void PrintMonkeyTable(const std::vector<std::string>& scenes,
             wins += r.wins;
             losses += r.losses;
             starts += r.levelStarts;
-            gestures += std::stoi(GestureText(r.gestures));
+            gestures += Gestures(r.gestures);
         }
         plays += static_cast<int>(it->second.size());
         failed += static_cast<int>(it->second.size()) - ok;
@@ -417,24 +417,16 @@ int RunSoakCommand(int argc, char** argv, const SceneRegistrar& registrar) {
             if (at >= minutes) break;
         }
         const std::optional<double> growth = GrowthMbPerHour(samples);
-        // Counts of each level's starts after the warm-up.
-        std::map<std::string, std::vector<const Soak::Start*>> byLevel;
-        for (const Soak::Start& s : soak.starts())
-            if (soak.warm() && static_cast<double>(s.frame) >= 0) byLevel[s.level].push_back(&s);
-        int repeated = 0;
-        for (const auto& [level, starts] : byLevel)
-            repeated += starts.size() > 1;
-        failures = static_cast<int>(soak.problems().size());
+        failures = soak.problemCount();
+        char memory[96] = "not measured (too short after the warm-up)";
         const bool grew = growth && *growth > options.maxGrowthMbPerHour;
+        if (growth)
+            std::snprintf(memory, sizeof memory, "%+.2f MB per hour after the warm-up%s", *growth,
+                          grew ? " (over the limit of 1)" : "");
         std::printf(
             "soak: done after %.1f minutes: %d level starts, %d wins, %d losses; memory %s; %d problem%s\n",
-            elapsedMinutes(), soak.levelStarts(), soak.wins(), soak.losses(),
-            growth ? (std::to_string(*growth).substr(0, std::to_string(*growth).find('.') + 3) +
-                      " MB per hour after the warm-up" + (grew ? " (over the limit of 1)" : ""))
-                         .c_str()
-                   : "not measured (too short after the warm-up)",
-            failures, failures == 1 ? "" : "s");
-        (void)repeated;
+            elapsedMinutes(), soak.levelStarts(), soak.wins(), soak.losses(), memory, failures,
+            failures == 1 ? "" : "s");
         if (grew) ++failures;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "knot-levels: soak stopped: %s\n", e.what());

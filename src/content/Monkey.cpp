@@ -322,7 +322,11 @@ MonkeyFrame MonkeyPlayer::Next() {
 }
 
 const std::vector<AllowedError>& MonkeyAllowedErrors() {
-    static const std::vector<AllowedError> kAllowed = {};
+    static const std::vector<AllowedError> kAllowed = {
+        {"settings: no privacy-policy address is set",
+         "the privacy-policy button of a data folder whose services.json names no address: a deployment "
+         "setting that a fresh folder lacks, and the error says which file to fix"},
+    };
     return kAllowed;
 }
 
@@ -409,6 +413,7 @@ MonkeyResult PlayMonkey(const SceneRegistrar& registrar, const std::string& scen
             }
             for (const InputEvent& e : f.events)
                 input.Queue(e);
+            if (limits.onFrame) limits.onFrame(f);
             engine.RunFrame(kFrame);
             ++out.frames;
             if (played >= 0) ++played;
@@ -465,11 +470,6 @@ MonkeyResult PlayMonkey(const SceneRegistrar& registrar, const std::string& scen
                 answered = true;
             }
             if (answered) quietSince = out.frames;
-            if (getenv("KNOT_MONKEY_TRACE") && out.frames % 30 == 0) {
-                std::fprintf(stderr, "f%d lm=%d st=%d gs=%d top=%s knobs=%zu ctrls=%zu susp=%d\n", out.frames, lm != nullptr,
-                             lm ? (int)lm->LevelState() : -1, state ? (int)*state : -1,
-                             top ? top->gameObject().name.c_str() : "-", monkey.KnobCount(), monkey.ControlCount(), engine.suspended());
-            }
             const RopeManager* rm = lm ? lm->CurrentRopeManager.get() : nullptr;
             const bool spent = lm && rm && rm->RopeCount <= 0 && state == GameStates::Playing &&
                                lm->LevelState() == LevelStates::PlayingNormalTime && !engine.suspended();

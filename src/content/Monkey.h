@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -39,9 +40,6 @@ class MonkeyPlayer {
     // Gestures begun so far, by kind, for the report.
     const std::map<std::string, int>& gestures() const { return gestures_; }
 
-    std::size_t KnobCount() const { return Knobs().size(); }
-    std::size_t ControlCount() const { return Controls().size(); }
-
   private:
     struct Target {
         Vec2 at;
@@ -69,6 +67,7 @@ struct MonkeyLimits {
     double stuckSeconds = 20;  // with the ropes spent, a stretch with no verdict, reset or page change
     int loadFrames = 600;      // frames the launch and the jump to the level may take
     bool services = true;      // the desktop adverts and analytics, as in the game
+    std::function<void(const MonkeyFrame&)> onFrame;  // hears each frame's input before it runs, when set
 };
 
 // What became of one monkey play of a level.

@@ -171,6 +171,7 @@ double Soak::Uniform() {
 
 void Soak::Problem(std::string line) {
     Log::Warning("soak: ", line);
+    ++problemCount_;
     if (problems_.size() < 50)
         problems_.push_back("frame " + std::to_string(frames_) + ": " + std::move(line));
 }

@@ -80,7 +80,9 @@ class Soak {
     };
     const std::vector<Start>& starts() const { return starts_; }
     // Faults seen: counts off at a level start, an error logged, a body not finite, a level stuck.
+    // The first 50 are kept; problemCount() counts them all.
     const std::vector<std::string>& problems() const { return problems_; }
+    int problemCount() const { return problemCount_; }
 
   private:
     enum class Play { Idle, Monkey, Tips };
@@ -113,6 +115,7 @@ class Soak {
     int menuVisits_ = 0;
     int levelStarts_ = 0, wins_ = 0, losses_ = 0;
     int plays_ = 0;
+    int problemCount_ = 0;
     Play play_ = Play::Tips;
     bool warm_ = false;
     bool startTaken_ = false;
