@@ -272,6 +272,7 @@ void Soak::InLevel() {
         ++levelStarts_;
         const Census c = TakeCensus(*engine_, lm->gameObject().scene());
         starts_.push_back({scene, frames_, c});
+        if (starts_.size() > 256) starts_.pop_front();
         Log::Info("soak: '", scene, "' starts (",
                   play_ == Play::Idle     ? "idle"
                   : play_ == Play::Monkey ? "monkey"

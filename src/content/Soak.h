@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,7 +79,8 @@ class Soak {
         std::int64_t frame = 0;
         Census census;
     };
-    const std::vector<Start>& starts() const { return starts_; }
+    // The last 256 starts: a long run must not grow by its own records.
+    const std::deque<Start>& starts() const { return starts_; }
     // Faults seen: counts off at a level start, an error logged, a body not finite, a level stuck.
     // The first 50 are kept; problemCount() counts them all.
     const std::vector<std::string>& problems() const { return problems_; }
@@ -102,7 +104,7 @@ class Soak {
     std::size_t next_ = 0;             // the level the menu opens next
     std::map<std::string, int> startsOf_;
     std::map<std::string, Census> firstWarm_;
-    std::vector<Start> starts_;
+    std::deque<Start> starts_;
     std::vector<std::string> problems_;
     std::unique_ptr<MonkeyPlayer> monkey_;
     int sink_ = 0;
