@@ -392,11 +392,10 @@ int RunSoakCommand(int argc, char** argv, const SceneRegistrar& registrar) {
         auto line = [&](double at) {
             const Census c = TakeCensus(soak.engine());
             std::printf(
-                "soak: minute %3.0f: resident %.1f MB, %ld objects, %d bodies, %d joints, %d emitters (%d "
-                "playing); "
-                "%d level starts, %d wins, %d losses, %lld frames; in %s\n",
-                at, static_cast<double>(c.residentKb) / 1024, c.objects, c.bodies, c.joints, c.emitters,
-                c.voices, soak.levelStarts(), soak.wins(), soak.losses(),
+                "soak: minute %3.0f: resident %.1f MB (heap %.1f MB), %ld objects, %d bodies, %d joints, "
+                "%d emitters (%d playing); %d level starts, %d wins, %d losses, %lld frames; in %s\n",
+                at, static_cast<double>(c.residentKb) / 1024, static_cast<double>(c.heapKb) / 1024, c.objects,
+                c.bodies, c.joints, c.emitters, c.voices, soak.levelStarts(), soak.wins(), soak.losses(),
                 static_cast<long long>(soak.frames()),
                 soak.currentLevel().empty() ? "the menu" : soak.currentLevel().c_str());
             std::fflush(stdout);

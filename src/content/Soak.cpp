@@ -1,6 +1,7 @@
 #include "content/Soak.h"
 
 #include <box2d/box2d.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +113,8 @@ std::string Census::Counts() const {
 Census TakeCensus(Engine& engine, const Scene* leaving) {
     Census c;
     c.residentKb = ResidentKb();
+    const struct mallinfo2 heap = mallinfo2();
+    c.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
     for (const GameObject* go : engine.sceneManager().AllGameObjects()) {
         if (leaving && go->scene() == leaving) continue;
         c.objects += 1 + static_cast<long>(go->components().size());

@@ -21,6 +21,7 @@ class Scene;
 // What a long run keeps alive, read between frames.
 struct Census {
     long residentKb = 0;  // the process's resident memory
+    long heapKb = 0;      // of it, what the allocator has handed out and not had back
     long objects = 0;     // game objects and their components in the loaded scenes
     int bodies = 0;       // Box2D bodies
     int joints = 0;       // Box2D joints
