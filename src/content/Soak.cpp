@@ -351,7 +351,11 @@ void Soak::InLevel() {
         return;
     }
     if (startsOf_[scene] > 4) {
-        Problem("'" + scene + "' was not won by its tip ropes in 4 tries");
+        std::string why;
+        if (const Autoplay* ap = Autoplay::Instance.get())
+            for (const std::string& p : ap->problems)
+                why += (why.empty() ? " (the last: " : "; ") + p;
+        Problem("'" + scene + "' was not won by its tip ropes in 4 tries" + (why.empty() ? "" : why + ")"));
         next_ = static_cast<std::size_t>(index + 1) % std::max<std::size_t>(1, levels_.size());
         startsOf_[scene] = 0;
         // The series goes on past it: the soak opens the next level itself, as a win would have.
