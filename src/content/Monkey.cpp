@@ -472,14 +472,18 @@ MonkeyResult PlayMonkey(const SceneRegistrar& registrar, const std::string& scen
             if (answered) quietSince = out.frames;
             const RopeManager* rm = lm ? lm->CurrentRopeManager.get() : nullptr;
             const bool spent = lm && rm && rm->RopeCount <= 0 && state == GameStates::Playing &&
-                               lm->LevelState() == LevelStates::PlayingNormalTime && !engine.suspended();
-            if (!spent || answered) {
+                               lm->LevelState() == LevelStates::PlayingNormalTime;
+            // A lost level must start again by itself; waiting for that counts too.
+            const bool lost = lm && state == GameStates::Lose;
+            if (!(spent || lost) || answered || engine.suspended()) {
                 quietSince = out.frames;
             } else if (out.frames - quietSince >= stuckFrames) {
                 const std::string scene = lm->gameObject().scene() ? lm->gameObject().scene()->name() : "?";
                 out.problems.push_back(
-                    "stuck in '" + scene + "': its ropes spent, no verdict, reset or page change for " +
-                    Seconds(limits.stuckSeconds) + " (frame " + std::to_string(out.frames) + ")");
+                    "stuck in '" + scene +
+                    "': " + (lost ? "lost, and not started again" : "its ropes spent, no verdict") +
+                    ", no reset or page change for " + Seconds(limits.stuckSeconds) + " (frame " +
+                    std::to_string(out.frames) + ")");
                 break;
             }
         }

@@ -64,7 +64,7 @@ class MonkeyPlayer {
 
 struct MonkeyLimits {
     double seconds = 30;       // game frames (of 1/60 s) the monkey plays, from the level's first load
-    double stuckSeconds = 20;  // with the ropes spent, a stretch with no verdict, reset or page change
+    double stuckSeconds = 20;  // ropes spent or level lost: a stretch with no verdict, reset or page change
     int loadFrames = 600;      // frames the launch and the jump to the level may take
     bool services = true;      // the desktop adverts and analytics, as in the game
     std::function<void(const MonkeyFrame&)> onFrame;  // hears each frame's input before it runs, when set
@@ -99,8 +99,8 @@ const std::vector<AllowedError>& MonkeyAllowedErrors();
 // launched as `--level TAG --tap` launches it, with a MonkeyPlayer seeded
 // `seed` at the controls. It fails on a body whose position or velocity
 // is not finite, on an error logged that the allow-list does not excuse,
-// when the level does not load, or when it is stuck: the ropes spent, yet
-// no verdict, reset or page change for `stuckSeconds`. A crash or a hang is
+// when the level does not load, or when it is stuck: the ropes spent (or the
+// level lost), yet no verdict, reset or page change for `stuckSeconds`. A crash or a hang is
 // for the caller to see (run it in a child process).
 MonkeyResult PlayMonkey(const SceneRegistrar& registrar, const std::string& sceneName, std::uint64_t seed,
                         const MonkeyLimits& limits = {});

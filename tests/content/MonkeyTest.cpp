@@ -7,8 +7,8 @@
 
 #include "BuildInfo.h"
 #include "content/CodeLevels.h"
-#include "content/level/LevelBuilder.h"
 #include "content/Monkey.h"
+#include "content/level/LevelBuilder.h"
 #include "engine/platform/Screen.h"
 
 namespace knot::test {
@@ -85,7 +85,7 @@ TEST(Monkey, FailsALevelThatIsStuckBrokenOrLoggingErrors) {
     const Case cases[] = {
         {"a level that plays and ends", HangLevel{}.Builder(), ""},
         {"a level that never ends", HangLevel{.ropeCount = 0, .floor = true, .judgeDelay = 86400}.Builder(),
-         "stuck in '2-Hang': its ropes spent, no verdict, reset or page change for 8.0 s"},
+         "stuck in '2-Hang': its ropes spent, no verdict, no reset or page change for 8.0 s"},
         {"a level that does not build", BrokenLevel(), "an error was logged"},
     };
     for (const Case& c : cases) {
