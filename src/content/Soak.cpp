@@ -346,8 +346,11 @@ void Soak::InLevel() {
     if (play_ == Play::Monkey && startTaken_) {
         // The monkey had its go: start again, or leave for the menu and come back.
         next_ = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, index));
-        if (!(plays_ % 3 == 0 ? Tap("Back") : Tap("Reset"))) Back();
         startsOf_[scene] = std::max(startsOf_[scene], 1);
+        if (plays_ % 3 == 0 ? Tap("Back") || Tap("Reset") : Tap("Reset") || Tap("Back")) return;
+        // The first level shows neither button: the soak starts it again itself.
+        if (!gm->unloading) gm->ResetLevel();
+        Wait(2 * kSecond);
         return;
     }
     if (startsOf_[scene] > 4) {
