@@ -6,6 +6,8 @@
 //   knot-levels loudness [--level TAG] [--json]   (knot_levels_loudness.cpp)
 //   knot-levels profile [--level TAG] [--json]   (knot_levels_profile.cpp)
 //   knot-levels replay DIR [--json]   (knot_levels_replay.cpp)
+//   knot-levels monkey [--level TAG] [--seeds N] [--seconds S] ..., knot-levels soak --minutes M
+//     (knot_levels_monkey.cpp)
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "flow/GameManager.h"
 #include "knot_levels_loudness.h"
 #include "knot_levels_format.h"
+#include "knot_levels_monkey.h"
 #include "knot_levels_profile.h"
 #include "knot_levels_replay.h"
 #include "knot_levels_sheet.h"
@@ -49,6 +52,8 @@ constexpr const char* kUsage =
     "       knot-levels profile [--level TAG] [--json]   (see knot-levels profile --help)\n"
     "       knot-levels format [--check] [FILE...]   (see knot-levels format --help)\n"
     "       knot-levels replay DIR [--json]   (see knot-levels replay --help)\n"
+    "       knot-levels monkey [--level TAG] [--seeds N] [--seconds S] [--json] (see monkey --help)\n"
+    "       knot-levels soak --minutes M   (see knot-levels soak --help)\n"
     "\n"
     "check  plays every level of the build twice, headless, each time in a fresh\n"
     "       engine with a fresh data folder, started the way a player starts it:\n"
@@ -294,6 +299,13 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "profile") return knot::RunProfileCommand(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "format") return knot::tools::RunFormat(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "replay") return knot::RunReplayCommand(argc, argv);
+    if (argc >= 2 && (std::string_view(argv[1]) == "monkey" || std::string_view(argv[1]) == "soak")) {
+        const knot::SceneRegistrar game = [](knot::Engine& engine, const knot::GameOptions& options) {
+            knot::RegisterGameScenes(engine, options);
+        };
+        return std::string_view(argv[1]) == "monkey" ? knot::tools::RunMonkeyCommand(argc, argv, game)
+                                                     : knot::tools::RunSoakCommand(argc, argv, game);
+    }
     Args args;
     if (auto code = Parse(argc, argv, args)) return *code;
     knot::Log::SetEchoToStderr(args.verbose);

@@ -261,7 +261,12 @@ Sequence GameManager::delayedshowFailedImage(Ref<LevelManager> lost) {
 }
 
 Sequence GameManager::delayedResetLevel(float pause) {
-    co_await WaitForSeconds(pause);
+    // The pause is game time, but never longer than as much real time: a loss
+    // while time stands almost still (ropes being drawn) would otherwise wait
+    // for hours, and the first level has no reset button to get out.
+    const double gameEnd = Time::time + pause, realEnd = Time::unscaledTime + pause;
+    while (Time::time < gameEnd && Time::unscaledTime < realEnd)
+        co_await NextFrame{};
     delayedResetLevelCo = {};
     ResetLevel();
 }

@@ -39,6 +39,7 @@ struct HangLevel {
     bool buttonOverLeftNail = false;  // a level button named "Reset" over the left nail
     bool demonIntro = false;          // both nails out of play for the 6 s of a demon introduction
     bool wallUnderLeftNail = false;   // an impassable wall between the left nail and the boy
+    float judgeDelay = 0;             // seconds after the start the level is judged; 0 keeps the game's
 
     SceneBuilder Builder() const {
         return [setup = *this](Scene&) {
@@ -48,6 +49,7 @@ struct HangLevel {
             auto* lm = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
             lm->Camera_ = cam;
             lm->NormalTimeDurationAtLevelStart = 1;  // slow motion from the first step: he falls less
+            if (setup.judgeDelay > 0) lm->winLoseCheckDelay = setup.judgeDelay;
             lm->ObjectPoolBlood = CharacterTemplates::CreateBloodPool();
             auto* rm = GameObject::Create("RopeManager")->AddComponent<RopeManager>();
             rm->RopePrefab = RopeTemplates::RopePrefab();

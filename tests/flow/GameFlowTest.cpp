@@ -108,9 +108,14 @@ TEST_F(FlowTest, ALossResetsAfterFourSecondsOrOneWithNobodyToSave) {
         const char* name;
         LevelSetup setup;
         double resetAfter;
+        bool frozen;  // time stands almost still after the loss, as while ropes are drawn
     } cases[] = {
-        {"a dead boy", LevelSetup{.characters = {false}, .deadSaved = true, .autoTimeSlow = false}, 4.0},
-        {"a living demon only", LevelSetup{.characters = {true}, .autoTimeSlow = false}, 1.0},
+        {"a dead boy", LevelSetup{.characters = {false}, .deadSaved = true, .autoTimeSlow = false}, 4.0,
+         false},
+        {"a living demon only", LevelSetup{.characters = {true}, .autoTimeSlow = false}, 1.0, false},
+        // Four seconds of almost frozen game time would be eleven hours: the wait is real time at most.
+        {"a dead boy in frozen time",
+         LevelSetup{.characters = {false}, .deadSaved = true, .autoTimeSlow = false}, 4.0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,10 +126,14 @@ TEST_F(FlowTest, ALossResetsAfterFourSecondsOrOneWithNobodyToSave) {
         ASSERT_EQ(gm().GameState(), GameStates::Lose);
         gm().Win(100, 0);
         EXPECT_EQ(gm().GameState(), GameStates::Lose) << "a decided level stays decided";
+        if (c.frozen) TimeManager::Instance->SetBaseTime(TimeTypes::AlmostFreeze, -1, true);
         Ref<LevelManager> lost = level();
-        double lostAt = Time::time;
+        const double lostAt = Time::time, lostAtReal = Time::unscaledTime;
         FramesUntil([&] { return !lost; });
-        EXPECT_NEAR(Time::time - lostAt, c.resetAfter, 0.05);
+        EXPECT_NEAR(Time::unscaledTime - lostAtReal, c.resetAfter, 0.05);
+        if (!c.frozen) {
+            EXPECT_NEAR(Time::time - lostAt, c.resetAfter, 0.05);
+        }
         ASSERT_LT(FramesUntil([&] { return level() != nullptr; }), 10);
         EXPECT_EQ(GameManager::currentLevelSceneName, "1-First") << "the same level again";
         EXPECT_FALSE(level()->waitingForTap) << "a reset level starts at once";

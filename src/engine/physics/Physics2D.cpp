@@ -401,6 +401,9 @@ void Physics2D::Deliver(const Event& e, bool sideA) {
     Collider2D* self = (sideA ? e.a : e.b).get();
     Collider2D* other = (sideA ? e.b : e.a).get();
     if (!self || !other) return;
+    // A collider an earlier hook of this step switched off has left the world
+    // and its touches with it; told now, it would pass for a static one.
+    if (e.kind != EventKind::Exit && (!self->isAttached() || !other->isAttached())) return;
     const std::uint32_t bit = e.trigger ? kHookTrigger : kHookCollision;
 
     GameObject* targets[2] = {&self->gameObject(), nullptr};

@@ -217,6 +217,28 @@ TEST_F(Contacts, DestroyingFromInsideAHookIsSafe) {
     }
 }
 
+// A spike that cuts a rope switches the cut piece off inside its hook; the
+// piece's other contacts of that step must not reach anyone as a touch by a
+// body-less (static) collider.
+TEST_F(Contacts, AColliderSwitchedOffByAnEarlierHookHearsNoMoreOfThatStep) {
+    GameObject* left = Wall("left", {49, -0.5f}, {1.8f, 1});
+    GameObject* right = Wall("right", {51, -0.5f}, {1.8f, 1});
+    GameObject* plank = GameObject::Create("plank");
+    plank->transform().SetPosition({50, 0.3f});
+    plank->AddComponent<Rigidbody2D>()->SetVelocity({0, -4});
+    plank->AddComponent<BoxCollider2D>()->SetSize({3, 0.4f});
+    std::vector<const Rigidbody2D*> seen;
+    for (GameObject* wall : {left, right})
+        wall->AddComponent<Hooks>()->onEnter = [&](const Collision2D& c) {
+            seen.push_back(c.rigidbody);
+            c.gameObject()->SetActive(false);
+        };
+    Steps(10);
+    ASSERT_EQ(seen.size(), 1u);  // both walls were touched in one step; the first switched it off
+    EXPECT_EQ(seen.front(), Rb(plank));
+    EXPECT_FALSE(plank->activeSelf());
+}
+
 TEST_F(Contacts, AHookThatThrowsIsLoggedAndTheOthersStillHear) {
     floorHooks->onEnter = [](const Collision2D&) { throw std::runtime_error("spikes misfired"); };
     LogCapture log;
