@@ -64,15 +64,18 @@ TEST_F(CharacterFlow, ALostLevelMakesTheBadGuyShootTenTimesAtTheNearestSurvivor)
     CharacterC* far = Make(Look::Girl, {5, 0});
     CharacterC* dead = Make(Look::Boy, {1, 0});
     Kill(dead);  // loses the level; the volley starts in the next frame
-    // Slowed, the level's reset (4 s of game time away) waits until the volley is over;
-    // physics steps, which pace the shots, run at the same rate at any time scale.
+    // Slowed, the volley is paced by physics steps, which run at the same rate
+    // at any time scale; the level's reset comes 4 s of real time after the
+    // loss at the latest and takes everyone with it, so the girl is looked at
+    // as the last shot leaves.
     tm().SetBaseTime(TimeTypes::SlowA, -1, true);
     Vec2 pelvis = near->Ragdoll_->Pelvis->transform().position().xy();
     Vec2 mouth = demon->mouth->position().xy();
     int shots = 0;
+    bool farAliveAtLastShot = false;
     Vec2 aim;
     demon->fireballPrefab = Prefab<FireBall>([&] {
-        ++shots;
+        if (++shots == 10) farAliveAtLastShot = far->IsAlive();
         return GameObject::Create("Shot")->AddComponent<FireBall>();
     });
     Frames(1);
@@ -86,7 +89,7 @@ TEST_F(CharacterFlow, ALostLevelMakesTheBadGuyShootTenTimesAtTheNearestSurvivor)
     EXPECT_EQ(shots, 10);
     EXPECT_NEAR(aim.x, (pelvis - mouth).x, 1e-3f) << "straight at the pelvis, not normalised";
     EXPECT_NEAR(aim.y, (pelvis - mouth).y, 1e-3f);
-    EXPECT_TRUE(far->IsAlive());
+    EXPECT_TRUE(farAliveAtLastShot);
 }
 
 TEST_F(CharacterFlow, TheVolleyStopsAfterTheShotThatFindsItsTargetDead) {
