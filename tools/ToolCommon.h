@@ -63,4 +63,39 @@ inline std::optional<std::filesystem::path> SelfPath(const char* what) {
     return self;
 }
 
+// Reads the options after the command word, handing each to `each`(option,
+// value) which returns true when it took it, false for an unknown option,
+// none when it said on stderr why it must stop; the exit code when it must stop.
+template <class Each>
+std::optional<int> ParseOptions(int argc, char** argv, const char* usage, Each each) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view s = argv[i];
+        if (s == "-h" || s == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "knot-levels: %s needs a value\n", argv[i]);
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        const std::optional<bool> known = each(s, value);
+        if (!known) return 2;  // it said why
+        if (!*known) {
+            std::fprintf(stderr, "knot-levels: unknown option '%s' for %s\n%s", argv[i], argv[1], usage);
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+// Says on stderr that `option` does not take `v`, and stops the options.
+inline std::optional<bool> BadValue(std::string_view option, std::string_view v, const char* want) {
+    std::fprintf(stderr, "knot-levels: %.*s takes %s, not '%.*s'\n", static_cast<int>(option.size()),
+                 option.data(), want, static_cast<int>(v.size()), v.data());
+    return std::nullopt;
+}
+
 }  // namespace knot::tools

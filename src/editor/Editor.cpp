@@ -1,19 +1,13 @@
 #include "editor/Editor.h"
 
 #include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -166,8 +160,10 @@ class Editor : public ScreenOverlay {
     }
     bool HandleEvent(const SDL_Event& e);
     void HandleKey(const SDL_KeyboardEvent& k);
-    void Press(float x, float y, bool shift);
+    void Press(float x, float y);
     void Drag(float x, float y, bool shift);
+    // Puts the picked thing's point at (x, y) in the world, on the grid unless `free`.
+    void Place(const Pick& p, double x, double y, bool free);
     void Release();
     void EnterPlay();
     void LeavePlay();
@@ -226,8 +222,8 @@ class Editor : public ScreenOverlay {
     Camera* framed_ = nullptr;
     Vec3 framedBase_;
     bool logKnobs_ = false;
-    Vec2 view_;            // the framed camera's centre, world units
-    float viewPpu_ = 50;   // and its pixels per world unit
+    Vec2 view_;           // the framed camera's centre, world units
+    float viewPpu_ = 50;  // and its pixels per world unit
 };
 
 void Editor::FrameTheLevel() {
@@ -449,8 +445,7 @@ void Editor::LeavePlay() {
     Status("back to editing: the level as it was before play");
 }
 
-void Editor::Press(float x, float y, bool shift) {
-    (void)shift;
+void Editor::Press(float x, float y) {
     for (auto it = hotspots_.rbegin(); it != hotspots_.rend(); ++it) {
         if (x >= it->x0 && x <= it->x1 && y >= it->y0 && y <= it->y1) {
             auto action = it->action;  // the action may rebuild the hotspots
@@ -516,10 +511,13 @@ void Editor::Drag(float x, float y, bool shift) {
         PickPoint(p, &px, &py);
         double deg = std::atan2(world.y - py, world.x - px) * 180 / 3.14159265358979;
         if (!shift) deg = std::round(deg / 5) * 5;  // Shift turns freely
-        doc_.RotateEntity(p.entity, deg);  // the level is built again on release
+        doc_.RotateEntity(p.entity, deg);           // the level is built again on release
         return;
     }
-    double nx = world.x + grabOffset_.x, ny = world.y + grabOffset_.y;
+    Place(p, world.x + grabOffset_.x, world.y + grabOffset_.y, shift);
+}
+
+void Editor::Place(const Pick& p, double nx, double ny, bool free) {
     if (p.knob >= 0) {
         // A body's knob sits in the body's own frame.
         double bx, by;
@@ -530,14 +528,15 @@ void Editor::Drag(float x, float y, bool shift) {
         LayoutJson knobs = *doc_.Entity(p.entity)->Find("knobs");
         LayoutJson& k = knobs.items()[static_cast<std::size_t>(p.knob)];
         // On the body's own grid: a knob stays where the body's edges are.
-        if (!shift) lx = SnapToGrid(lx), ly = SnapToGrid(ly);
+        if (!free) lx = SnapToGrid(lx), ly = SnapToGrid(ly);
         k.Set("at", LayoutJson::Array({LayoutJson::Number(lx), LayoutJson::Number(ly)}));
         doc_.SetEntityKey(p.entity, "knobs", knobs);
         return;
     }
-    if (!shift) nx = SnapToGrid(nx), ny = SnapToGrid(ny);  // Shift moves freely
+    if (!free) nx = SnapToGrid(nx), ny = SnapToGrid(ny);  // Shift moves freely
     if (doc_.EntityType(p.entity) == "hinge") {
-        doc_.SetEntityKey(p.entity, "anchor", LayoutJson::Array({LayoutJson::Number(nx), LayoutJson::Number(ny)}));
+        doc_.SetEntityKey(p.entity, "anchor",
+                          LayoutJson::Array({LayoutJson::Number(nx), LayoutJson::Number(ny)}));
     } else {
         doc_.MoveEntity(p.entity, nx, ny);
     }
@@ -628,15 +627,9 @@ void Editor::HandleKey(const SDL_KeyboardEvent& k) {
         if (key == SDLK_RIGHT) x += step;
         if (key == SDLK_UP) y += step;
         if (key == SDLK_DOWN) y -= step;
-        Vec2 px = ToPixel({static_cast<float>(x), static_cast<float>(y)});
-        dragging_ = true;
-        grabOffset_ = {0, 0};
-        doc_.BeginGroup();
-        Drag(px.x, px.y, true);
-        // Exactly the step, not where the pixel rounding put it.
-        if (selected_->knob < 0 && doc_.EntityType(selected_->entity) != "hinge")
-            doc_.MoveEntity(selected_->entity, std::round(x * 1000) / 1000, std::round(y * 1000) / 1000);
-        Release();
+        // Exactly the step, free of the grid: a nudge is for what the grid cannot place.
+        Place(*selected_, std::round(x * 1000) / 1000, std::round(y * 1000) / 1000, true);
+        Changed();
     }
 }
 
@@ -679,7 +672,7 @@ bool Editor::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !askQuit_) {
                 Vec2 p = scaled(e.button.x, e.button.y);
-                Press(p.x, p.y, shift);
+                Press(p.x, p.y);
             }
             return true;
         case SDL_MOUSEMOTION: {
@@ -766,9 +759,7 @@ void Editor::DrawSelection(DrawList& list) {
     FillRect(list, c.x - 5, c.y - 5, c.x + 5, c.y + 5, kAccent);
     Ring(list, c, 14, 2, kAccent);
     if (selected_->knob < 0 && doc_.EntityType(selected_->entity) != "hinge") {
-        // The rotation handle on a stalk, turned with the entity.
-        double r = doc_.EntityRotation(selected_->entity) * 3.14159265358979 / 180;
-        (void)r;
+        // The rotation handle on a stalk to its right, where Press looks for it.
         const Vec2 stalk[2] = {{c.x + 14, c.y}, {c.x + 40, c.y}};
         list.Stroke(stalk, 2, kAccent, false);
         Ring(list, {c.x + 46, c.y}, 6, 2.5f, kAccent);
@@ -1030,12 +1021,7 @@ int Editor::Run() {
     Clock::time_point last = Clock::now();
     long long frames = 0;
     while (!quit_ && (!options_.frames || frames < *options_.frames)) {
-        window.PumpEvents();
-        if (window.quitRequested() && mode_ == Mode::Play) {
-            LeavePlay();
-            quit_ = !doc_.modified();
-            askQuit_ = !quit_;
-        }
+        window.PumpEvents();  // the event filter takes quitting, in either mode
         GameManager* gm = GameManager::Instance.get();
         if (dirty_ && gm && !gm->unloading) {
             // The game's own reload: the level goes, the menu stays, the level comes back.
@@ -1063,10 +1049,14 @@ int Editor::Run() {
                 std::string type = doc_.EntityType(p.entity), id = doc_.EntityId(p.entity);
                 if ((p.knob < 0 && type != "nail") || !PickPoint(p, &x, &y)) continue;
                 if (p.knob >= 0)
-                    if (const LayoutJson* k = doc_.Entity(p.entity)->Find("knobs")->items()[static_cast<std::size_t>(p.knob)].Find("id"))
+                    if (const LayoutJson* k = doc_.Entity(p.entity)
+                                                  ->Find("knobs")
+                                                  ->items()[static_cast<std::size_t>(p.knob)]
+                                                  .Find("id"))
                         id = k->AsString();
                 Vec2 px = ToPixel({static_cast<float>(x), static_cast<float>(y)});
-                line += " " + id + "@" + std::to_string(std::lround(px.x)) + "," + std::to_string(std::lround(px.y));
+                line += " " + id + "@" + std::to_string(std::lround(px.x)) + "," +
+                        std::to_string(std::lround(px.y));
             }
             Log::Info("editor: knobs at window pixels:", line);
         }

@@ -53,7 +53,6 @@ class CheckRun {
     std::atomic<bool> running_{false}, cancel_{false};
     std::atomic<pid_t> child_{0};
     std::chrono::steady_clock::time_point started_;
-    std::string phase_;
 };
 
 // The knot-levels program that came with this knot-today: beside it, in
