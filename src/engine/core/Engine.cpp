@@ -143,7 +143,9 @@ void Engine::SetApplicationPaused(bool paused) {
 }
 
 void Engine::SetSuspended(bool suspended) {
-    if (suspended == suspended_) return;
+    // A system going away at shutdown may close what covered the game (an
+    // advert); the systems are being destroyed, so none is told.
+    if (suspended == suspended_ || shuttingDown_) return;
     suspended_ = suspended;
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->Suspended(suspended);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,35 @@ TEST_F(Lifecycle, DestroyingAParentTakesItsChildrenAndFindSkipsInactive) {
     Frames(1);
     EXPECT_FALSE(childRef);
     EXPECT_EQ(sm.FindObjectsOfType<Recorder>(true).size(), 1u);
+}
+
+}  // namespace
+}  // namespace knot
+
+namespace knot {
+namespace {
+
+// A system whose end uncovers the game, as an advert closed at shutdown does.
+struct Uncovers : EngineSystem {
+    Engine* engine = nullptr;
+    int* told = nullptr;
+    void Suspended(bool) override { ++*told; }
+    ~Uncovers() override { engine->SetSuspended(false); }
+};
+
+TEST(EngineShutdown, ASystemThatEndsASuspensionAsItGoesTellsNobody) {
+    int told = 0;
+    {
+        Engine engine(EngineOptions{.logToFile = false});
+        for (int i = 0; i < 2; ++i) {
+            auto& s = engine.AddSystem(std::make_unique<Uncovers>());
+            s.engine = &engine;
+            s.told = &told;
+        }
+        engine.SetSuspended(true);
+        EXPECT_EQ(told, 2);
+    }  // the second system's end must not reach the first, already gone
+    EXPECT_EQ(told, 2);
 }
 
 }  // namespace
