@@ -60,7 +60,13 @@ void UITip::ShowHide(bool show) {
         if (sound) sound->PlayButtonClick1();
     }
     const int tips = gm ? gm->GetTipCount() : 0;
-    if (Text* t = tipCountText.get()) t->text = std::to_string(tips);
+    if (Text* t = tipCountText.get()) {
+        t->text = std::to_string(tips);
+        if (tipCountSize_ == 0) tipCountSize_ = t->fontSize;
+        // The badge holds two digits at full size; a third would wrap the number in two.
+        const std::size_t digits = t->text.size();
+        t->fontSize = digits > 2 ? tipCountSize_ * 2 / static_cast<float>(digits) : tipCountSize_;
+    }
     alreadyBought = gm && gm->HasAlreadyBoughtTip(gm->GetCurrentLevelPrefix(), gm->GetCurrentLevelNumber());
     if (!show) {
         if (IsShowen() && sound) sound->PlayButtonBack();

@@ -44,6 +44,8 @@ class UITip : public UIPage {
     // Whether the face wears UsedButtonColor by this page's doing: only then
     // is there anything to give back (the weather tints the face meanwhile).
     bool usedLookShown_ = false;
+    // The count's size as laid out for two digits; longer counts shrink to fit the badge.
+    float tipCountSize_ = 0;
 };
 
 }  // namespace knot
