@@ -1,5 +1,6 @@
 #include "content/LevelCatalogue.h"
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -411,11 +412,32 @@ Bitmap DrawCurve(const std::vector<CurvePoint>& points, int width, int height) {
     c.Line({left, top}, {left, bottom}, 2, P::Ink);
     c.Line({right, top}, {right, bottom}, 2, P::Ink);
     c.Line({left, bottom}, {right, bottom}, 2, P::Ink);
+    // Every level gets a tick; names go on the first of each series and on
+    // every first, second, fifth or tenth one, whichever is the first to
+    // leave them room, and never onto another.
+    int widestTag = 0;
+    for (const CurvePoint& p : points)
+        widestTag = std::max(widestTag, PixelCanvas::TextWidth(p.tag, 15));
+    const float slot = n == 0 ? plotW : plotW / static_cast<float>(n);
+    std::size_t every = 10;
+    for (std::size_t k : {1, 2, 5, 10})
+        if (slot * static_cast<float>(k) >= static_cast<float>(widestTag) + 6) {
+            every = k;
+            break;
+        }
+    float lastRight = left - 1e9f;
     for (std::size_t i = 0; i < n; ++i) {
         const float x = xAt(i);
-        c.Line({x, bottom}, {x, bottom + 6}, 2, P::Ink);
-        const int w = PixelCanvas::TextWidth(points[i].tag, 15);
-        c.Text(points[i].tag, {x - static_cast<float>(w) / 2, bottom + 10}, 15, P::Ink);
+        c.Line({x, bottom}, {x, bottom + ((i + 1) % every == 0 ? 10.0f : 6.0f)}, 2, P::Ink);
+        auto numbered = [&](std::size_t k) {
+            return !points[k].tag.empty() && std::isdigit(static_cast<unsigned char>(points[k].tag[0]));
+        };
+        const bool firstOfItsSeries = i == 0 || numbered(i) != numbered(i - 1);
+        if (!firstOfItsSeries && (i + 1) % every != 0) continue;
+        const float w = static_cast<float>(PixelCanvas::TextWidth(points[i].tag, 15));
+        if (x - w / 2 < lastRight + 6) continue;
+        c.Text(points[i].tag, {x - w / 2, bottom + 12}, 15, P::Ink);
+        lastRight = x + w / 2;
     }
     c.Text("levels in build order", {left + plotW / 2 - 80, bottom + 40}, 17, P::InkSoft);
 
