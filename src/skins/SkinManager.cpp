@@ -56,12 +56,19 @@ void SkinManager::SetAllSkins() {
         if (CharSkinC* c = ref.get()) c->SetCurrentSkinChanges();
 }
 
+// The lists outlive every level, and each start of a level registers its
+// components anew: the records of components that are gone are dropped as new
+// ones come, so the lists hold what is loaded, not every level ever played.
 void SkinManager::AddToList(SkinC* sc) {
-    if (sc) allSkinC_Objects.emplace_back(sc);
+    if (!sc) return;
+    std::erase_if(allSkinC_Objects, [](const Ref<SkinC>& c) { return !c; });
+    allSkinC_Objects.emplace_back(sc);
 }
 
 void SkinManager::AddToList(CharSkinC* cs) {
-    if (cs) allCharSkinC_Objects.emplace_back(cs);
+    if (!cs) return;
+    std::erase_if(allCharSkinC_Objects, [](const Ref<CharSkinC>& c) { return !c; });
+    allCharSkinC_Objects.emplace_back(cs);
 }
 
 void SkinManager::Save() const {

@@ -135,5 +135,23 @@ TEST_F(SkinCatalogue, ComponentsOfAnUnloadedLevelAreSkippedAndForgotten) {
     EXPECT_TRUE(skins().allSkinC_Objects.empty());
 }
 
+// Without a change of skin in between: each start registers its components
+// again, and the lists must not keep those of the starts before.
+TEST_F(SkinCatalogue, ALevelStartedManyTimesLeavesOneStartsWorthRegistered) {
+    const std::size_t characters = skins().allCharSkinC_Objects.size();
+    const std::size_t parts = skins().allSkinC_Objects.size();
+    ASSERT_GT(parts, 0u);
+    for (int start = 1; start <= 5; ++start) {
+        const Ref<LevelManager> before = LevelManager::Instance;
+        gm().ResetLevel();
+        for (int i = 0; i < 600 && (gm().unloading || before || !LevelManager::Instance); ++i)
+            Frames(1);
+        ASSERT_TRUE(!before && LevelManager::Instance) << "start " << start;
+        Frames(3);
+        EXPECT_EQ(skins().allCharSkinC_Objects.size(), characters) << "start " << start;
+        EXPECT_EQ(skins().allSkinC_Objects.size(), parts) << "start " << start;
+    }
+}
+
 }  // namespace
 }  // namespace knot::test

@@ -315,6 +315,10 @@ void SimulatedAds::Resolve(PendingLoad& load) {
                 load.appOpenDone(nullptr, &error);
             } else {
                 auto ad = std::make_shared<SimulatedAppOpenAd>(this);
+                // Only the adverts still held need telling when the service goes; a
+                // dead one's record would also keep its memory (it shares the
+                // block of its counts).
+                std::erase_if(appOpenAds_, [](const auto& weak) { return weak.expired(); });
                 appOpenAds_.push_back(ad);
                 load.appOpenDone(ad, nullptr);
             }

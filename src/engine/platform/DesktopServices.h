@@ -107,6 +107,8 @@ class SimulatedAds : public AdMediationService, public AppOpenAdService {
     void PressClose();
     bool fullscreenShowing() const { return showing_.kind != Kind::None; }
     bool bannerVisible() const { return bannerShown_ && bannerLoaded_; }
+    // App-open adverts on record, to be told when the service goes first.
+    std::size_t appOpenRecords() const { return appOpenAds_.size(); }
 
   private:
     enum class Kind { None, Interstitial, Rewarded, AppOpen, Banner };

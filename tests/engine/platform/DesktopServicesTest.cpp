@@ -135,6 +135,23 @@ TEST_F(SimulatedAdverts, WithAPlayerTheCloseButtonEndsTheAdvertAfterTheCountdown
     Input::SetSource(nullptr);
 }
 
+// The game loads a fresh app-open advert after each one it shows: the record
+// of those it let go must not pile up, and the one it holds must still be told
+// when the service goes before it.
+TEST_F(SimulatedAdverts, AppOpenAdvertsLetGoOfAreForgottenAndTheHeldOneOutlivesTheService) {
+    auto& a = Make({});
+    std::shared_ptr<AppOpenAd> held;
+    for (int i = 0; i < 20; ++i) {
+        a.Load("", ScreenOrientation::Portrait,
+               [&](std::shared_ptr<AppOpenAd> ad, const AdError*) { held = ad; });
+        Run(0.6);
+    }
+    ASSERT_TRUE(held);
+    EXPECT_LE(a.appOpenRecords(), 2u) << "the one held and the one before it, let go only after";
+    ads.reset();
+    held->Show();  // a service that is gone: nothing happens
+}
+
 TEST(ServicesSettingsFile, SecretsAreReadAndNeverLogged) {
     LogCapture log;
     ServicesSettings s = ServicesSettings::Parse(R"({
