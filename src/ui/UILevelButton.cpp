@@ -30,7 +30,11 @@ std::string UILevelButton::LevelTag() const {
 void UILevelButton::Init(int levelNum_, char16_t levelPrefix_) {
     levelNum = levelNum_;
     levelPrefix = levelPrefix_;
-    if (Text* t = leveltext.get()) t->text = std::to_string(levelNum);
+    if (Text* t = leveltext.get()) {
+        t->text = std::to_string(levelNum);
+        if (levelTextSize_ == 0) levelTextSize_ = t->fontSize;
+        t->fontSize = t->text.size() > 2 ? levelTextSize_ * 0.8f : levelTextSize_;
+    }
 }
 
 void UILevelButton::SetIsOn(bool ison_, int starcount) {

@@ -53,6 +53,8 @@ class UILevelButton : public Component {
     void LoadLevelButton();
 
   private:
+    // The number's size as laid out; three digits get a smaller one, clear of the face's edges.
+    float levelTextSize_ = 0;
     void setStars_Glow(int count);
 };
 
