@@ -38,6 +38,9 @@ void LevelManager::Awake() {
         return;
     }
     Instance = this;
+    // A level plays the same however it was reached (from the launch, by
+    // next, from the menu): its first step, of normal time, runs in the frame it loads.
+    Engine::Current().RestartFixedClock(TimeManager::originalFixedTimeStep * TimeManager::normalTimeScale);
     if (Camera* cam = Camera_.get()) cam->gameObject().tag = kTagMainCamera;
     if (Camera* menu = gm->MenuCamera.get()) menu->gameObject().tag = kTagUntagged;
     ThisLevelWasFinishedBeforeStart =

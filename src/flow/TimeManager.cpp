@@ -114,13 +114,14 @@ void TimeManager::SetTimetoLasttimescale(float lasttimescale) {
 }
 
 void SlowMotionStuff::Start() {
-    startUnscaled = static_cast<float>(Time::unscaledTime);
-    startScaled = static_cast<float>(Time::time);
+    startUnscaled = Time::unscaledTime;
+    startScaled = Time::time;
 }
 
 bool SlowMotionStuff::DelaysPassed(const LerpInfo& info) const {
-    return Time::unscaledTime - startUnscaled >= info.DelayedStartUnscaled &&
-           Time::time - startScaled >= info.DelayedStartScaled;
+    return Time::Reached(Time::unscaledTime, startUnscaled + info.DelayedStartUnscaled,
+                         Time::unscaledDeltaTime) &&
+           Time::Reached(Time::time, startScaled + info.DelayedStartScaled, Time::deltaTime);
 }
 
 void SlowMotionStuff::Fire(LerpInfo& info) {
@@ -144,15 +145,16 @@ void SlowMotionStuff::FixedUpdate() {
 }
 
 void DelayedAction::Start() {
-    starttime = static_cast<float>(Time::time);
-    starttimeunscaled = static_cast<float>(Time::unscaledTime);
+    starttime = Time::time;
+    starttimeunscaled = Time::unscaledTime;
 }
 
 void DelayedAction::Update() {
     for (DelayedEvents& e : delayedActions) {
         if (e.Happend) continue;
-        if (Time::time - starttime >= e.DelayScaledTime &&
-            Time::unscaledTime - starttimeunscaled >= e.DelayUnScaledTime) {
+        if (Time::Reached(Time::time, starttime + e.DelayScaledTime, Time::deltaTime) &&
+            Time::Reached(Time::unscaledTime, starttimeunscaled + e.DelayUnScaledTime,
+                          Time::unscaledDeltaTime)) {
             e.Happend = true;
             e.Action_.Invoke();
         }

@@ -68,8 +68,10 @@ class SlowMotionStuff : public Component {
     int physicFrameCount = 0;
     LerpInfo lerpAfterAllRopeConnect;
     LerpInfo lerpAfterDelay;
-    float startUnscaled = 0;
-    float startScaled = 0;
+    // Clock readings are kept as doubles: late in a long session a float of
+    // the game time is coarser than a frame of slow motion.
+    double startUnscaled = 0;
+    double startScaled = 0;
 
     void Start() override;
     void Update() override;
@@ -91,8 +93,8 @@ struct DelayedEvents {
 class DelayedAction : public Component {
   public:
     std::vector<DelayedEvents> delayedActions;
-    float starttime = 0;
-    float starttimeunscaled = 0;
+    double starttime = 0;  // doubles, as the clocks are (see SlowMotionStuff)
+    double starttimeunscaled = 0;
 
     void Start() override;
     void Update() override;

@@ -7,7 +7,7 @@ namespace knot {
 
 void VelocityGen::Start() {
     if (!rigid) rigid = GetComponent<Rigidbody2D>();
-    starttime = static_cast<float>(Time::time);
+    starttime = Time::time;
     if (delay != 0 && rigid) {
         // Held in place until its moment comes, whatever its type was.
         originalBodyType = rigid->bodyType();

@@ -16,7 +16,7 @@ class VelocityGen : public Component {
     Vec2 startVelocity{0, 0};
     float startAngVelocity = 0;  // degrees per second
     float delay = 0;             // seconds of game time
-    float starttime = 0;
+    double starttime = 0;
     RigidbodyType2D originalBodyType = RigidbodyType2D::Dynamic;
 
     void Start() override;

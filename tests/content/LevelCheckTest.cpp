@@ -8,7 +8,10 @@
 #include "content/LevelCheck.h"
 #include "content/LevelCheckRunner.h"
 #include "content/level/LevelBuilder.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "util/ScratchFolder.h"
 
 #include <filesystem>
 
@@ -170,6 +173,64 @@ TEST(LevelCheck, ACutOnlyLevelIsWonByTheTipsSwipeAndLostIdle) {
     EXPECT_TRUE(
         Mentions(p.problems, "tip cut 1 (the rope 'nail' to 'demon.leftHand'): the swipe cut nothing"))
         << testing::PrintToString(p.problems);
+}
+
+// The poses of the bodies of level `scene`, frame by frame from the frame
+// it appears, in a run launched into `first` and played by its tips: when
+// `first` is another level, it is won and left by next.
+std::vector<Vec3> PosesOfLevel(const SceneRegistrar& game, const std::string& first,
+                               const std::string& scene) {
+    constexpr int kFrames = 4 * 60;
+    ScratchFolder data("knot-entry-test");
+    Engine engine(EngineOptions{.dataDir = data.path(), .headless = true, .seed = 1, .logToFile = false});
+    GameOptions options;
+    options.level = GameManager::TagOf(first);
+    options.tap = true;
+    options.autoplay = AutoplayMode::Tips;
+    game(engine, options);
+    engine.sceneManager().LoadScene("MainScene");
+    std::vector<Vec3> poses;
+    const LevelManager* seen = nullptr;
+    int recorded = 0, won = 0;
+    for (int f = 0; f < 60 * 60 && recorded < kFrames; ++f) {
+        engine.RunFrame(1.0 / 60);
+        LevelManager* lm = LevelManager::Instance.get();
+        GameManager* gm = GameManager::Instance.get();
+        const Scene* level = lm ? lm->gameObject().scene() : nullptr;
+        if (!gm || !level || level->name() != GameManager::currentLevelSceneName) continue;
+        if (level->name() != scene) {
+            // A second after the win, as a player reads the win page.
+            if (gm->GameState() == GameStates::Win && ++won == 60) gm->GoNextLevel();
+            continue;
+        }
+        if (lm != seen) {
+            // A fresh load of it (the launch's own, then the jump's): from its start again.
+            seen = lm;
+            poses.clear();
+            recorded = 0;
+        }
+        for (const Rigidbody2D* rb : FindObjectsOfType<Rigidbody2D>())
+            if (rb->gameObject().scene() == level) poses.push_back(rb->transform().position());
+        ++recorded;
+    }
+    EXPECT_EQ(recorded, kFrames) << "'" << scene << "' was not played for 4 s after '" << first << "'";
+    return poses;
+}
+
+// A level plays as its check plays it whichever way it is entered: the same
+// bodies in the same places at each frame of its first seconds, whatever the
+// level before left in the physics world and on the fixed clock.
+TEST(LevelCheck, ALevelEnteredByNextAfterAnotherPlaysAsAfterTheLaunch) {
+    const auto file = std::filesystem::path(build::kSourceDir) / "tests/content/fixtures/2-CutTheTie.json";
+    const SceneRegistrar game =
+        CodeGame({{"1-Hang", HangLevel{}.Builder()},
+                  {"2-CutTheTie", [file](Scene& s) { level::BuildLevelScene(s, file); }}});
+    const std::vector<Vec3> fresh = PosesOfLevel(game, "2-CutTheTie", "2-CutTheTie");
+    const std::vector<Vec3> after = PosesOfLevel(game, "1-Hang", "2-CutTheTie");
+    ASSERT_FALSE(fresh.empty());
+    ASSERT_EQ(fresh.size(), after.size());
+    const auto first = std::mismatch(fresh.begin(), fresh.end(), after.begin()).first - fresh.begin();
+    EXPECT_EQ(first, static_cast<std::ptrdiff_t>(fresh.size())) << "the first pose that differs: " << first;
 }
 
 TEST(LevelCheck, ListsTheLevelScenesOfTheBuildInOrder) {

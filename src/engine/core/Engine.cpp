@@ -211,6 +211,12 @@ void Engine::RunFrame(double realDt) {
     }
 }
 
+void Engine::RestartFixedClock(double owed) {
+    // Inside a step the step's own time stands; the frame's time is Time::time otherwise.
+    if (Time::inFixedTimeStep) return;
+    fixedTime_ = Time::fixedTime = Time::time - std::max(0.0, owed);
+}
+
 void Engine::RunFixedSteps(double frameTime) {
     int steps = 0;
     for (;;) {

@@ -85,6 +85,11 @@ class Engine {
     }
 
     std::int64_t physicsSteps() const { return physicsSteps_; }
+    // Sets what the fixed clock owes to `owed` seconds of game time, whatever
+    // the time before left over: with a whole step owed, a step runs in this
+    // frame. What starts its own play (a level) calls it as it loads, so that
+    // its steps fall on the same frames however it was reached.
+    void RestartFixedClock(double owed = 0);
     // CPU times of the frames after the run's first second (its start-up),
     // kept while profiling is on (a reading of the clock costs a little).
     void SetFrameProfiling(bool on) { profiling_ = on; }

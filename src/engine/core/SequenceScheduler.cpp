@@ -88,9 +88,9 @@ bool SequenceScheduler::Ready(const Entry& e, Stage stage) {
                 case K::NextFrame:
                     return true;
                 case K::Seconds:
-                    return Time::time >= w.until;
+                    return Time::Reached(Time::time, w.until, Time::deltaTime);
                 case K::SecondsRealtime:
-                    return Time::realtimeSinceStartup >= w.until;
+                    return Time::Reached(Time::realtimeSinceStartup, w.until, Time::unscaledDeltaTime);
                 case K::Until:
                     return w.predicate && w.predicate();
                 case K::While:

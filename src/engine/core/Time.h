@@ -30,6 +30,13 @@ struct Time {
     static inline bool runInBackground = false;
 
     static void Reset();
+
+    // Whether a clock reading `now` in a frame of `frame` seconds (on that
+    // clock) has reached `end`: a thousandth of a frame short counts. Sums of
+    // frame times round differently from different starting readings, so a
+    // wait of whole frames would otherwise end a frame early or late
+    // depending on when it began (a level entered later than another).
+    static bool Reached(double now, double end, double frame) { return now >= end - frame * 1e-3; }
 };
 
 }  // namespace knot

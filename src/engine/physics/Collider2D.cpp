@@ -180,7 +180,7 @@ void Collider2D::Attach() {
             Log::Error(typeName(), " on '", name(), "': transform pose ", p,
                        " is not finite; placed at the origin");
         }
-        ownBody_ = physics_->world().CreateBody(&def);
+        ownBody_ = physics_->CreateBody(def);
         body_ = ownBody_;
     }
     CreateFixtures();

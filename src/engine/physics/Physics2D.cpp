@@ -91,16 +91,33 @@ Physics2D::PairKey Physics2D::Key(const Collider2D* a, const Collider2D* b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
 }
 
-Physics2D::Physics2D()
-    : listener_(std::make_unique<Listener>(*this)), world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {
+Physics2D::Physics2D() : listener_(std::make_unique<Listener>(*this)) {
     layerMatrix_.fill(~0u);
+    MakeWorld(b2Vec2(0, -9.81f));
+    engine_ = Engine::TryCurrent();
+    instance_ = this;
+}
+
+void Physics2D::MakeWorld(b2Vec2 gravity) {
+    if (world_) {
+        world_->SetContactListener(nullptr);
+        world_->SetDestructionListener(nullptr);
+    }
+    world_ = std::make_unique<b2World>(gravity);
     world_->SetContactListener(listener_.get());
     world_->SetContactFilter(listener_.get());
     world_->SetDestructionListener(listener_.get());
     b2BodyDef def;
     ground_ = world_->CreateBody(&def);
-    engine_ = Engine::TryCurrent();
-    instance_ = this;
+    worldUsed_ = false;
+}
+
+b2Body* Physics2D::CreateBody(const b2BodyDef& def) {
+    // Only the ground is left, and no joint (a joint needs a body of its own).
+    if (worldUsed_ && world_->GetBodyCount() == 1 && world_->GetJointCount() == 0)
+        MakeWorld(world_->GetGravity());
+    worldUsed_ = true;
+    return world_->CreateBody(&def);
 }
 
 Physics2D::~Physics2D() {

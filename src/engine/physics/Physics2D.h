@@ -15,6 +15,8 @@ class b2World;
 class b2Body;
 class b2Contact;
 class b2Fixture;
+struct b2BodyDef;
+struct b2Vec2;
 
 namespace knot {
 
@@ -91,6 +93,13 @@ class Physics2D final : public EngineSystem {
     void FixedStep(double dt) override;
 
     b2World& world() { return *world_; }
+    // Creates a body for a component. When every body made before is gone,
+    // the new one goes into a new world: Box2D's broad phase keeps the shape
+    // of what it held (its tree, the ids it hands out), and so the order of
+    // the contacts it finds and the solver's results, so a level built into
+    // a world emptied by the one before would step differently from the same
+    // level in a new engine.
+    b2Body* CreateBody(const b2BodyDef& def);
     // Static body at the origin: the other end of a joint with no connected body.
     b2Body* groundBody() const { return ground_; }
     // True while Box2D steps: creating or destroying anything now would corrupt the world.
@@ -115,6 +124,7 @@ class Physics2D final : public EngineSystem {
     void OnColliderDestroyed(Collider2D* collider);
     void MarkBodyOrderDirty() { bodyOrderDirty_ = true; }
     bool ShouldCollide(const Collider2D& a, const Collider2D& b) const;
+    void MakeWorld(b2Vec2 gravity);
 
     class Listener;
     friend class Listener;
@@ -173,6 +183,7 @@ class Physics2D final : public EngineSystem {
     std::uint64_t syncedStamp_ = ~0ull;
     std::int64_t stepIndex_ = 0;
     bool bodyOrderDirty_ = false;
+    bool worldUsed_ = false;  // a body other than the ground was ever made in this world
 };
 
 }  // namespace knot

@@ -99,7 +99,7 @@ void Rigidbody2D::CreateBody() {
     def.fixedRotation = freezeRotation_;
     def.enabled = simulated_;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
-    body_ = physics_->world().CreateBody(&def);
+    body_ = physics_->CreateBody(def);
     stamp_ = t.changeStamp();
     parent_ = t.parent();
     depth_ = HierarchyDepth();

@@ -1,7 +1,10 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Joint2D.h"
@@ -230,6 +233,44 @@ TEST_F(Body, NonFiniteValuesAreRefusedWithAnError) {
     EXPECT_FALSE(ball->GetComponent<Collider2D>()->fixtures().empty());
     EXPECT_FLOAT_EQ(rb->mass(), 1);
     EXPECT_EQ(physics().gravity(), (Vec2{0, -9.81f}));
+}
+
+// A world its bodies have all left steps what is built next as a new world
+// would: Box2D's broad phase keeps the shape of what it held, and with it the
+// order of contacts and the solver's results (a level after another one
+// played differently from the same level after the launch).
+TEST_F(Body, AWorldEmptiedOfItsBodiesStepsTheNextSceneAsANewWorld) {
+    auto heap = [](float shift) {
+        std::vector<GameObject*> made{Wall("floor", {0, -1}, {12, 1})};
+        for (int i = 0; i < 12; ++i)
+            made.push_back(Ball("ball" + std::to_string(i),
+                                {shift + 0.45f * static_cast<float>(i % 4), 0.9f * static_cast<float>(i / 4)},
+                                0.4f));
+        return made;
+    };
+    auto poses = [this](const std::vector<GameObject*>& made) {
+        std::vector<Vec3> out;
+        for (int k = 0; k < 90; ++k) {
+            Steps(1);
+            for (GameObject* go : made)
+                out.push_back(go->transform().position());
+        }
+        return out;
+    };
+    const std::vector<GameObject*> before = heap(-3);
+    for (GameObject* go : before)
+        go->transform().SetPosition(go->transform().position() + Vec3{0.3f, 2, 0});
+    Steps(30);
+    for (GameObject* go : before)
+        DestroyImmediate(go);
+    const std::vector<Vec3> after = poses(heap(0.1f));
+
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    const std::vector<Vec3> fresh = poses(heap(0.1f));
+    ASSERT_EQ(after.size(), fresh.size());
+    const auto first = std::mismatch(fresh.begin(), fresh.end(), after.begin()).first - fresh.begin();
+    EXPECT_EQ(first, static_cast<std::ptrdiff_t>(fresh.size())) << "the first pose that differs: " << first;
 }
 
 }  // namespace
