@@ -195,7 +195,11 @@ std::vector<Click> FindClicks(const WavData& wav, const ClickDetector& d) {
         for (std::size_t i = 0; i < frames; ++i)
             sum[i + 1] = sum[i] + static_cast<double>(step(i)) * step(i);
         auto range = [&](std::size_t from, std::size_t to) { return sum[to] - sum[from]; };  // [from, to)
-        for (std::size_t i = 1; i < frames; ++i) {
+        // A step is judged against the steps on both sides of it: in the last
+        // window of a recording there are too few after it to tell the onset
+        // of a sound that goes on (a thud just as the capture stops) from a click.
+        const std::size_t judged = frames > window ? frames - window : 0;
+        for (std::size_t i = 1; i < judged; ++i) {
             const float jump = std::fabs(step(i));
             if (jump < d.minJump) continue;
             const std::size_t lo = i > window ? i - window : 1;

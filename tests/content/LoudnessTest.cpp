@@ -73,6 +73,22 @@ TEST(ClickDetector, FindsStepsTheSignalDoesNotExplainAndNothingElse) {
          },
          0},
         {"a bright tone starting at full level", [] { return Sine(3000, 0.5f, 0.5f); }, 0},
+        {"a thud starting in the last samples of a quiet tone",
+         [] {
+             auto s = Sine(110, 0.02f, 0.5f);
+             const float thud[] = {-0.11f, 0.02f, 0.06f, -0.08f, -0.11f};
+             std::copy(std::begin(thud), std::end(thud), s.end() - 5);
+             return s;
+         },
+         0},
+        {"the same thud mid-way, with quiet after it",
+         [] {
+             auto s = Sine(110, 0.02f, 0.5f);
+             const float thud[] = {-0.11f, 0.02f, 0.06f, -0.08f, -0.11f};
+             std::copy(std::begin(thud), std::end(thud), s.begin() + 12000);
+             return s;
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
