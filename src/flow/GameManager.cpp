@@ -197,6 +197,9 @@ Sequence GameManager::resetLevelAfterInterAd() {
 }
 
 void GameManager::ExitLevel() {
+    // A level change already under way goes on, as a second reset or next
+    // would: unloading the level twice found no scene by its cleared name.
+    if (unloading) return;
     if (MaxMeditation* ads = MaxMeditation::Instance.get()) ads->ShowHideBanner(true);
     StopDelayedReset();
     if (LevelManager* level = LevelManager::Instance.get())

@@ -192,6 +192,7 @@ TEST_F(FlowTest, NextLevelFollowsTheSeriesAndLeavesAfterTheLast) {
 
 TEST_F(FlowTest, RequestsDuringAnUnloadAreDroppedAndAnUnknownTagLeavesForTheMenu) {
     StartPlaying();
+    LogCapture log;
     gm().ResetLevel();
     EXPECT_TRUE(gm().unloading);
     gm().ResetLevel();  // ignored: the first reset is still unloading
@@ -201,6 +202,13 @@ TEST_F(FlowTest, RequestsDuringAnUnloadAreDroppedAndAnUnknownTagLeavesForTheMenu
     Frames(3);
     EXPECT_EQ(GameManager::currentLevelSceneName, "1-First");
     EXPECT_EQ(engine->sceneManager().sceneCount(), 2);
+
+    // The back key pressed while next is unloading the level: next goes on.
+    gm().GoNextLevel();
+    gm().ExitLevel();
+    ASSERT_LT(FramesUntil([&] { return level() != nullptr && !gm().unloading; }), 10);
+    EXPECT_EQ(GameManager::currentLevelSceneName, "2-Second");
+    EXPECT_EQ(log.errors(), 0) << log.text();
 
     gm().LoadLevel("77");
     Frames(3);
