@@ -180,7 +180,8 @@ void GameManager::StopDelayedReset() {
 }
 
 void GameManager::ResetLevel() {
-    if (unloading) return;
+    // As for next: with no level named (it is on its way out) there is nothing to reload.
+    if (unloading || currentLevelSceneName.empty()) return;
     StopDelayedReset();
     // The name is put back so that the advert pacing and the reload still see the level.
     std::string remembered = currentLevelSceneName;

@@ -208,6 +208,11 @@ TEST_F(FlowTest, RequestsDuringAnUnloadAreDroppedAndAnUnknownTagLeavesForTheMenu
     gm().ExitLevel();
     ASSERT_LT(FramesUntil([&] { return level() != nullptr && !gm().unloading; }), 10);
     EXPECT_EQ(GameManager::currentLevelSceneName, "2-Second");
+    // And the HUD's reset pressed while the level has no name any more (it is on its way out).
+    GameManager::currentLevelSceneName.clear();
+    gm().ResetLevel();
+    EXPECT_FALSE(gm().unloading);
+    GameManager::currentLevelSceneName = "2-Second";
     EXPECT_EQ(log.errors(), 0) << log.text();
 
     gm().LoadLevel("77");
